@@ -1,0 +1,128 @@
+#pragma once
+
+#include <vector>
+
+#include "prep/unknown.h"
+#include "store/solution.h"
+
+namespace lumivo {
+
+/// target += coef
+struct SumTerm0 {
+  double* target;
+  double coef;
+};
+
+/// target += source
+struct SumTerm1 {
+  const double* source;
+  double* target;
+};
+
+/// target += coef * source
+struct SumTerm2 {
+  const double* source;
+  double* target;
+  double coef;
+};
+
+/// A species counts `coef` times toward the total of a master species.
+struct SpeciesListEntry {
+  Species* master_species;
+  Species* species;
+  double coef;
+};
+
+/// The shape of the last prepared model, which the next calculation may reuse.
+struct LastModel {
+  bool force_prep = true;
+};
+
+/// The system being calculated: its unknowns, its equations compiled into sums, and what the solver
+/// has found. The sums hold addresses inside it, so it never moves.
+struct Model {
+  Model() = default;
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+
+  int count_unknowns() const { return static_cast<int>(x.size()); }
+  /// An entry of the Newton matrix; column `count_unknowns()` is the residual.
+  double& at(int row, int column) { return array[row * (x.size() + 1) + column]; }
+
+  std::vector<Unknown> x;  // reserved once per model
+  Unknown* mu_unknown = nullptr;
+  Unknown* ah2o_unknown = nullptr;
+  Unknown* ph_unknown = nullptr;
+  Unknown* pe_unknown = nullptr;
+  Unknown* mass_hydrogen_unknown = nullptr;
+  Unknown* mass_oxygen_unknown = nullptr;
+  Unknown* charge_balance_unknown = nullptr;
+  Unknown* alkalinity_unknown = nullptr;
+  Unknown* carbon_unknown = nullptr;
+  Unknown* gas_unknown = nullptr;
+  // The first of their kind.
+  Unknown* solution_phase_boundary_unknown = nullptr;
+  Unknown* pure_phase_unknown = nullptr;
+  Unknown* surface_unknown = nullptr;
+  Unknown* s_s_unknown = nullptr;
+
+  std::vector<double> array;
+  std::vector<double> delta;  // the Newton step
+  std::vector<double> residual;
+
+  std::vector<SumTerm1> sum_mb1;
+  std::vector<SumTerm2> sum_mb2;
+  std::vector<SumTerm0> sum_jacob0;
+  std::vector<SumTerm1> sum_jacob1;
+  std::vector<SumTerm2> sum_jacob2;
+  std::vector<SumTerm2> sum_delta;
+
+  std::vector<Species*> s_x;
+  std::vector<SpeciesListEntry> species_list;
+  std::vector<PeData> pe_x;  // the masters' `redox_rxn` point into it
+  int default_pe_x = 0;
+
+  LastModel last_model;
+  bool same_model = false;
+  bool same_temperature = false;
+  /// Raised whenever the sums are compiled anew or released; what was derived from them is stale.
+  int revision = 0;
+
+  // The solution being calculated.
+  Description description_x;
+  double tc_x = 0;  // Celsius
+  double tk_x = 0;  // K
+  double ph_x = 0;
+  double solution_pe_x = 0;
+  double mu_x = 0;  // ionic strength, mol/kgw
+  double ah2o_x = 0;
+  double density_x = 0;
+  double total_h_x = 0;  // mol
+  double total_o_x = 0;
+  double total_carbon = 0;
+  double total_co2 = 0;
+  double cb_x = 0;  // eq
+  double total_ions_x = 0;
+  double total_alkalinity = 0;
+  double mass_water_aq_x = 0;  // kg
+  double mass_water_surfaces_x = 0;
+  double mass_water_bulk_x = 0;
+  double gfw_water = 0;  // kg/mol
+  DlType dl_type_x = DlType::none;
+  std::vector<Isotope> isotopes_x;
+  bool initial_solution_isotopes = false;
+
+  int iterations = 0;
+  int gamma_iterations = 0;
+  double COSMOT = 0;  // osmotic coefficient of the Pitzer and SIT models
+  double DW0 = 0;     // density of pure water, g/cm3
+};
+
+/// Releases the unknowns, the Newton arrays and the sums.
+void free_model_allocs(Model& model);
+
+/// Orders `species_list` for a report: the hydrogen ion's group, then by element, then by falling
+/// molality.
+void species_list_sort(std::vector<SpeciesListEntry>& species_list);
+
+}  // namespace lumivo

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+#include "reaction/reactor.h"
+
+// A simulation's result is built when it has ended. By then the save-backs have replaced the
+// entities of its last calculation, and later stages have moved the run's state on.
+namespace lumivo {
+
+/// Keeps the entities in use and the run's progress as the report of the calculation just made sees
+/// them. Call it, before the save-backs, after any calculation that may be the simulation's last.
+void remember_calculation(Reactor& reactor);
+
+/// Calls `read` with what was last remembered in place, then puts the run's own state back.
+void with_last_calculation(Reactor& reactor, const std::function<void()>& read);
+
+}  // namespace lumivo

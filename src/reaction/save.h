@@ -1,0 +1,20 @@
+#pragma once
+
+#include "solver/system.h"
+
+// Save-backs: the state of the last calculation, stored as the entity of a user number.
+namespace lumivo {
+
+void xsolution_save(System& sys, int n_user);
+
+// Each does nothing without an entity of its kind in use, and leaves that kind unresolved.
+void xexchange_save(System& sys, int n_user);
+void xsurface_save(System& sys, int n_user);
+void xgas_save(System& sys, int n_user);
+void xpp_assemblage_save(System& sys, int n_user);
+void xs_s_assemblage_save(System& sys, int n_user);
+
+/// Saves every kind that `save` asks for, over its range of numbers.
+void saver(System& sys);
+
+}  // namespace lumivo

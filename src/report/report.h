@@ -1,0 +1,15 @@
+#pragma once
+
+#include "basic/calculator.h"
+
+namespace lumivo {
+
+/// The printed report of the calculation just made.
+void print_all(Calculator& calc);
+
+// Blocks that the initial calculations print by themselves.
+void print_exchange(System& sys);
+void print_surface(System& sys);
+void print_gas_phase(System& sys);
+
+}  // namespace lumivo

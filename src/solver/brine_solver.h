@@ -1,0 +1,11 @@
+#pragma once
+
+#include "solver/solver.h"
+
+namespace lumivo {
+
+// `set` and `model` under the Pitzer or the SIT model.
+void set_brine(System& sys, Guess guess);
+bool model_brine(System& sys);
+
+}  // namespace lumivo

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "store/reactants.h"
+#include "store/sorbents.h"
+
+namespace lumivo {
+
+/// The settings of ADVECTION.
+struct AdvectionSettings {
+  int count_ad_cells = 1;
+  int count_ad_shifts = 1;
+  int print_ad_modulus = 1;
+  int punch_ad_modulus = 1;
+  std::vector<bool> advection_print{true};  // by cell - 1
+  std::vector<bool> advection_punch{true};
+  double advection_kin_time = 0;  // s
+  bool advection_kin_time_defined = false;
+  bool advection_warnings = true;
+};
+
+enum class BoundaryCondition { constant = 1, closed, flux };
+enum class FlowDirection { back = -1, none = 0, forward = 1 };
+
+struct CellData {
+  double length = 0;      // m
+  double mid_cell_x = 0;  // m from the inlet
+  double disp = 0;        // dispersivity, m
+  double temp = 0;        // Celsius
+  double por = 0;
+  double por_il = 0;  // of the interlayers
+  bool punch = false;
+  bool print = false;
+};
+
+struct StagData {
+  int count_stag = 0;  // layers
+  double exch_f = 0;   // 1/s
+  double th_m = 0;     // mobile porosity
+  double th_im = 0;    // immobile porosity
+};
+
+/// The settings of TRANSPORT. Mobile cells are numbered 1 to `count_cells`, between the boundary
+/// solutions; layer n of cell i is number i + 1 + n * `count_cells`.
+struct Column {
+  int count_cells = 1;
+  int count_shifts = 1;
+  int transport_start = 1;
+  int simul_tr = 0;  // TRANSPORT blocks read
+  FlowDirection ishift = FlowDirection::forward;
+  BoundaryCondition bcon_first = BoundaryCondition::flux;
+  BoundaryCondition bcon_last = BoundaryCondition::flux;
+  bool correct_disp = false;
+  double timest = 0;         // s
+  double diffc = 3e-10;      // m2/s
+  double tempr = 2;          // retardation of heat
+  double heat_diffc = -0.1;  // m2/s; negative stands for `diffc`
+  int print_modulus = 1;
+  int punch_modulus = 1;
+  bool dump_in = false;
+  int dump_modulus = 0;
+  bool transport_warnings = true;
+
+  bool multi_Dflag = false;
+  double mcd_substeps = 1;
+  double default_Dw = 0;
+  double multi_Dpor = 0;
+  double multi_Dpor_lim = 0;
+  double multi_Dn = 0;
+  bool interlayer_Dflag = false;
+  double interlayer_Dpor = 0.1;
+  double interlayer_Dpor_lim = 0;
+  double interlayer_tortf = 100;
+
+  StagData stag_data;
+  std::vector<CellData> cell_data = std::vector<CellData>(1);  // by cell - 1
+  std::vector<ChangeSurfRequest> change_surf;
+
+  // The mixes that a run of the column generates for itself.
+  std::vector<Mix> dispersion_mix;                 // by cell - 1
+  std::optional<std::map<int, Mix>> stagnant_mix;  // by cell; when set, it hides the user's mixes
+};
+
+}  // namespace lumivo

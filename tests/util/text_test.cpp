@@ -1,0 +1,73 @@
+#include "util/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "util/format.h"
+#include "util/names.h"
+
+namespace lumivo {
+namespace {
+
+TEST(Text, TokensAreClassifiedAndStopAtASemicolon) {
+  std::string_view cursor = "  Ca+2 [13C] as -3 .5 +x ;rest";
+  const std::pair<TokenClass, std::string_view> expected[] = {
+      {TokenClass::upper, "Ca+2"}, {TokenClass::upper, "[13C]"}, {TokenClass::lower, "as"},
+      {TokenClass::digit, "-3"},   {TokenClass::digit, ".5"},    {TokenClass::other, "+x"},
+      {TokenClass::empty, ""},     {TokenClass::empty, ""}};
+  for (const auto& [type, text] : expected) {
+    const Token token = copy_token(cursor);
+    EXPECT_EQ(token.type, type);
+    EXPECT_EQ(token.text, text);
+  }
+  EXPECT_EQ(cursor, ";rest");
+}
+
+TEST(Text, OnlyFiniteNumbersAreScanned) {
+  std::string_view cursor = " +1.5e3mg";
+  EXPECT_EQ(scan_double(cursor), 1500);
+  EXPECT_EQ(cursor, "mg");
+  EXPECT_EQ(to_double("1e-999"), 0);
+  EXPECT_EQ(to_int("-12.7"), -12);
+  for (const char* text : {"", "-", ".", "NaNO3", "inf", "-inf", "1e999", "+-1"}) {
+    EXPECT_FALSE(to_double(text)) << text;
+  }
+  EXPECT_FALSE(to_int("99999999999"));
+}
+
+TEST(Format, AgreesWithPrintf) {
+  Names names;
+  EXPECT_EQ(sformat("%-6s|%5.2s|%s|%*s", names.string_hsave("Ca"), "abc", Name(), 3, "x"),
+            "Ca    |   ab||  x");
+  EXPECT_EQ(sformat("%-+d %i %c %o %3d%%", 2, std::size_t{7}, 'a', 8, true), "+2 7 a 10   1%");
+  for (const double x : {0.0, -0.0, 1e-5, 123456.5, 1234567.0, -2.5e-300, 100.0}) {
+    char expected[200];
+    std::snprintf(expected, sizeof expected, "%12g %12.4e %8.3f %e", x, x, x, x);
+    EXPECT_EQ(sformat("%12g %12.4e %8.3f %e", x, x, x, x), expected);
+  }
+}
+
+TEST(Names, EqualTextsStayOneNameWhileTheTableGrows) {
+  Names names;
+  std::vector<Name> first;
+  for (int i = 0; i < 40000; ++i) first.push_back(names.string_hsave(std::to_string(i)));
+  for (int i = 0; i < 40000; ++i) ASSERT_TRUE(names.string_hsave(std::to_string(i)) == first[i]);
+  EXPECT_FALSE(first[1] == first[2]);
+}
+
+TEST(HashTable, SplitsOneBucketAtATimeAndKeepsTheFirstData) {
+  std::deque<std::string> keys;
+  HashTable<int> table;
+  for (int i = 0; i < 3072; ++i) {
+    EXPECT_EQ(table.bucket_count(), i < 1536 ? 256U : 257U);
+    table.enter(keys.emplace_back(std::to_string(i)), i);
+  }
+  EXPECT_EQ(table.bucket_count(), 258U);
+  EXPECT_EQ(table.enter("17", -1), 17);
+  EXPECT_EQ(table.find("3072"), nullptr);
+  EXPECT_EQ(HashTable<int>(3000).bucket_count(), 4096U);
+}
+
+}  // namespace
+}  // namespace lumivo

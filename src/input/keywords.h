@@ -2,8 +2,15 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "store/entity.h"
+#include "util/messages.h"
 
 namespace lumivo {
+
+struct Store;
 
 /// The blocks of the keyword language; each has one or more names.
 enum class Block {
@@ -52,6 +59,23 @@ enum class Block {
   pitzer,
   sit,
 };
+
+/// One name of a block.
+struct Keyword {
+  std::string_view name;  // in lower case
+  Block block;
+  EntityType entity = EntityType::unknown;  // the kind that this name selects in USE and COPY
+};
+
+/// The keyword that a text begins with, in any case, or null.
+const Keyword* check_key(std::string_view text);
+
+/// The kind of entity that the first word of a text names.
+EntityType get_entity_enum(Messages& msg, std::string_view text);
+
+/// Whether an entity of the kind that the first word names has that number; nothing, after a
+/// warning, when the word names no kind.
+std::optional<bool> entity_exists(Store& store, std::string_view text, int n_user);
 
 /// How often each block was read in one pass.
 class KeywordCounts {

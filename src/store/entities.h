@@ -33,6 +33,8 @@ struct Entities {
   void reinitialize();
 
   EntityStore<Solution> solution;
+  std::vector<Solution>
+      unnumbered_solutions;  // rows of SOLUTION_SPREAD, until tidying numbers them
   EntityStore<PpAssemblage> pp_assemblage;
   EntityStore<Exchange> exchange;
   EntityStore<Surface> surface;

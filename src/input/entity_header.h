@@ -1,0 +1,38 @@
+#pragma once
+
+#include "input/reader.h"
+#include "input/values.h"
+
+namespace lumivo {
+
+/// Reads "[n[-m]] [description]" from the cursor. Without a number the entity is number 1.
+Entity read_number_description(Reader& reader);
+
+/// The first entity of its kind that a simulation defines is the one that it uses.
+template <class T>
+void use_if_first(Used<T>& used, int n_user) {
+  if (used.in) return;
+  used.in = true;
+  used.n_user = n_user;
+}
+
+/// The entity that the keyword line announces, new or in place of the one of that number.
+template <class T>
+T& define_entity(Reader& reader, EntityStore<T>& entities, Used<T>& used) {
+  const Entity header = read_number_description(reader);
+  use_if_first(used, header.n_user);
+  return entities.init(header.n_user, header.n_user_end, header.description);
+}
+
+/// Reads the number of the solution that an entity (`what`, for the message) is equilibrated with.
+template <class T>
+void read_equilibrate(Reader& reader, T& entity, std::string_view what) {
+  if (const std::optional<int> n_solution = find_integer(reader)) {
+    entity.n_solution = *n_solution;
+    entity.equilibrate = true;
+  } else {
+    reader.line_error("Expected a solution number with which to equilibrate %s.", what);
+  }
+}
+
+}  // namespace lumivo

@@ -1,0 +1,109 @@
+#include "input/options.h"
+
+#include <stdexcept>
+
+namespace lumivo {
+namespace {
+
+bool selects(std::string_view word, std::string_view name, Match match) {
+  if (match == Match::prefix) name = name.substr(0, word.size());
+  return to_lower(char_at(word)) == char_at(name) && equal_nocase(word, name);
+}
+
+void echo_line(Reader& reader) {
+  if (!reader.reading_database()) reader.msg.report("\t%s\n", reader.line_save());
+}
+
+/// The option of the current line, if it has one, with the cursor put behind it.
+const Option* take_option(Reader& reader, Options options) {
+  const std::string_view word = reader.peek().text;
+  if (reader.code() == LineCode::option) {
+    const Option* option = find_option(word.substr(1), options, Match::prefix);
+    if (option) reader.replace_first_word(option->name);
+    return option;
+  }
+  const Option* option = find_option(word, options, Match::exact);
+  if (option) reader.token();
+  return option;
+}
+
+void run_option(Reader& reader, const Option& option) {
+  if (option.continuation == Continuation::continues) reader.continued_option = &option;
+  if (option.continuation == Continuation::ends) reader.end_continuation();
+  option.action(reader);
+}
+
+}  // namespace
+
+void read_options(Reader& reader, std::string_view block, Options options,
+                  const Action& data_line) {
+  reader.end_continuation();
+  for (OptionLine line = get_option(reader, options); line.code != OptionCode::end_of_block;
+       line = get_option(reader, options)) {
+    if (line.option) {
+      run_option(reader, *line.option);
+    } else if (line.code == OptionCode::data && reader.continued_option) {
+      reader.continued_option->action(reader);
+    } else if (line.code == OptionCode::data && data_line) {
+      data_line(reader);
+    } else {
+      unknown_input(reader, block);
+      reader.end_continuation();
+    }
+  }
+}
+
+void unknown_input(Reader& reader, std::string_view block) {
+  reader.line_error("Unknown input in %s keyword.", block);
+}
+
+Action set_switch(bool& target) {
+  return [&target](Reader& reader) { target = reader.true_false(); };
+}
+
+Action set_number(double& target) {
+  return [&target](Reader& reader) { target = reader.number().value_or(target); };
+}
+
+Action set_int(int& target) {
+  return [&target](Reader& reader) { target = reader.integer().value_or(target); };
+}
+
+const Option* find_option(std::string_view word, Options options, Match match) {
+  for (const Option& option : options) {
+    if (selects(word, option.name, match)) return &option;
+  }
+  return nullptr;
+}
+
+const Option& resolve_synonym(const Option& option, Options options) {
+  if (option.action) return option;
+  const Option* meant = find_option(option.synonym_of, options, Match::exact);
+  if (!meant || !meant->action) throw std::logic_error("synonym of an option without an action");
+  return *meant;
+}
+
+OptionLine get_option(Reader& reader, Options options) {
+  if (!reader.next_line({.print = false})) return {OptionCode::end_of_block};
+
+  const Option* option = take_option(reader, options);
+  if (!option && reader.code() == LineCode::option) {
+    echo_line(reader);
+    reader.line_error("Unknown option.");
+    return {OptionCode::unknown};
+  }
+  if (reader.store.pr.echo_input) echo_line(reader);
+  if (!option) return {OptionCode::data};
+  reader.option_name = option->name;
+  return {OptionCode::option, &resolve_synonym(*option, options)};
+}
+
+OptionLine next_keyword_or_option(Reader& reader, Options options) {
+  while (true) {
+    const OptionLine line = get_option(reader, options);
+    if (line.option || line.code == OptionCode::end_of_block) return line;
+    reader.line_error("Expected a keyword or option.");
+  }
+}
+
+}  // namespace lumivo

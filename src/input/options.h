@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include "input/reader.h"
+
+// A block is read by handing `read_options` the table of its options:
+//
+//   read_options(reader, "ADVECTION", {
+//       {"cells", set_int(advection.count_ad_cells)},
+//       {"print", read_print_cells, Continuation::continues},
+//       {"print_cells", same_as("print")},
+//   });
+namespace lumivo {
+
+/// Reads the rest of a line.
+using Action = std::function<void(Reader&)>;
+
+/// What an option does to the data lines that follow it.
+enum class Continuation {
+  ends,       // they are lines of the block
+  continues,  // they are read as if the option stood in front of them
+  unchanged,  // they continue whatever they would have continued without it
+};
+
+struct Synonym {
+  std::string_view of;
+};
+
+/// The action and the continuation of another row of the table.
+constexpr Synonym same_as(std::string_view name) { return {name}; }
+
+struct Option {
+  Option(std::string_view word, Action reads, Continuation after = Continuation::ends)
+      : name(word), action(std::move(reads)), continuation(after) {}
+  Option(std::string_view word, Synonym synonym) : name(word), synonym_of(synonym.of) {}
+
+  std::string_view name;  // in lower case, without the dash
+  Action action;
+  Continuation continuation = Continuation::ends;
+  std::string_view synonym_of;
+};
+
+/// The order matters: an abbreviation selects the first row that begins with it.
+using Options = std::initializer_list<Option>;
+
+/// Reads the lines of a block up to the next keyword. A line that neither is nor continues an
+/// option goes to `data_line`; without one it is unknown input, like an option that is not in the
+/// table.
+void read_options(Reader& reader, std::string_view block, Options options,
+                  const Action& data_line = {});
+
+/// Reports "Unknown input in <block> keyword." with the line.
+void unknown_input(Reader& reader, std::string_view block);
+
+// The commonest actions. A number that cannot be read leaves its target as it was.
+Action set_switch(bool& target);
+Action set_number(double& target);
+Action set_int(int& target);
+
+/// An option without arguments.
+template <class T>
+Action set_to(T& target, T value) {
+  return [&target, value](Reader&) { target = value; };
+}
+
+// The steps of `read_options`, for the blocks that need a loop of their own.
+
+enum class Match { exact, prefix };
+
+/// The first row that a word selects, ignoring case, or null.
+const Option* find_option(std::string_view word, Options options, Match match);
+
+/// The row that holds the action of an option: itself, unless it is a synonym.
+const Option& resolve_synonym(const Option& option, Options options);
+
+enum class OptionCode { end_of_block, option, unknown, data };
+
+struct OptionLine {
+  OptionCode code;
+  const Option* option = nullptr;  // with synonyms resolved
+};
+
+/// Reads, classifies and echoes the next line. An option is written with a dash and may then be
+/// abbreviated, or in full without one; the cursor is left behind it. An unknown one is reported.
+OptionLine get_option(Reader& reader, Options options);
+
+/// Reports every line up to the next option of the table or the end of the block.
+OptionLine next_keyword_or_option(Reader& reader, Options options);
+
+}  // namespace lumivo

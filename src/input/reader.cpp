@@ -1,0 +1,50 @@
+#include "input/reader.h"
+
+namespace lumivo {
+
+bool Reader::next_line(const LineRequest& request) {
+  line_ = source_.check_line(msg, request);
+  rest = line_.text;
+  option_name = {};
+  if (line_.keyword) token();
+  return line_.code == LineCode::data || line_.code == LineCode::option;
+}
+
+void Reader::replace_first_word(std::string_view word) {
+  const std::size_t start = line_.text.size() - string_trim_left(line_.text).size();
+  const std::size_t comment_size = line_.as_read.size() - line_.text.size();
+  const std::size_t old_size = first_token(line_.text).text.size();
+
+  rewritten_ = line_.as_read;
+  rewritten_.replace(start, old_size, word);
+  line_.as_read = rewritten_;
+  line_.text = line_.as_read.substr(0, rewritten_.size() - comment_size);
+  rest = line_.text.substr(start + word.size());
+}
+
+bool Reader::true_false(bool if_absent) {
+  const Token word = token();
+  return word ? to_lower(word.text.front()) != 'f' : if_absent;
+}
+
+int Reader::numbers(std::span<double> targets) {
+  int count = 0;
+  for (double& target : targets) {
+    if (numbers({&target}) == 0) break;
+    ++count;
+  }
+  return count;
+}
+
+int Reader::numbers(std::initializer_list<double*> targets) {
+  int count = 0;
+  for (double* target : targets) {
+    const std::optional<double> value = scan_double(rest);
+    if (!value) break;
+    *target = *value;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace lumivo

@@ -1,0 +1,111 @@
+#include "input/values.h"
+
+#include "store/formula.h"
+
+namespace lumivo {
+namespace {
+
+void complete_range(Reader& reader, std::string_view word, Sign sign, std::vector<int>& values) {
+  const auto [first, last] = split_range(word);
+  if (!first || !last) return reader.line_error("Expected an integer range n-m.");
+  if (*last < *first) return reader.line_error("Expected an integer range n-m, with n <= m.");
+  if (sign == Sign::positive && *last <= 0) {
+    return reader.line_error("Expected an integer greater than zero.");
+  }
+  if (!check_list_size(reader, std::ssize(values) + *last - *first)) return;
+  for (int n = *first; n < *last; ++n) values.push_back(n + 1);
+}
+
+}  // namespace
+
+bool check_list_size(Reader& reader, long long size) {
+  if (size <= MAX_LIST_SIZE) return true;
+  reader.line_error("A list or range may not hold more than %d numbers.", MAX_LIST_SIZE);
+  return false;
+}
+
+RangeWord split_range(std::string_view word) {
+  std::string blanked(word);
+  const bool has_dash = replace("-", " ", blanked);
+  std::string_view cursor = blanked;
+  const std::optional<int> first = scan_int(cursor);
+  return {first, has_dash ? scan_int(cursor) : std::nullopt};
+}
+
+bool append_repeated(Reader& reader, std::string_view word, std::vector<double>& values) {
+  int copies = 1;
+  if (contains(word, "*")) {
+    const std::optional<int> count = scan_int(word);
+    if (!count || !word.starts_with('*')) return false;
+    word.remove_prefix(1);
+    copies = *count;
+  }
+  const std::optional<double> value = to_double(word);
+  if (value && copies > 0 && check_list_size(reader, std::ssize(values) + copies)) {
+    values.insert(values.end(), static_cast<std::size_t>(copies), *value);
+  }
+  return value.has_value();
+}
+
+bool read_number_list(Reader& reader, std::vector<double>& values) {
+  while (const Token word = reader.token()) {
+    if (word.type != TokenClass::digit || !append_repeated(reader, word.text, values)) return false;
+  }
+  return true;
+}
+
+std::vector<double> read_list_doubles(Reader& reader) {
+  std::vector<double> values;
+  for (; const std::optional<double> value = to_double(reader.peek().text); reader.token()) {
+    values.push_back(*value);
+  }
+  return values;
+}
+
+void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values) {
+  while (const std::optional<int> first = to_int(reader.peek().text)) {
+    const std::string_view word = reader.token().text;
+    values.push_back(*first);
+    if (sign == Sign::positive && *first <= 0) {
+      reader.line_error("Expected an integer greater than zero.");
+    }
+    if (contains(word, "-")) complete_range(reader, word, sign, values);
+  }
+}
+
+std::optional<int> find_integer(Reader& reader) {
+  while (const Token word = reader.token()) {
+    if (const std::optional<int> value = to_int(word.text)) return value;
+  }
+  return std::nullopt;
+}
+
+void read_name_coefs(Reader& reader, std::vector<NameCoef>& list) {
+  while (const Token word = reader.token()) {
+    if (starts_like_formula(word.text)) {
+      list.push_back({reader.intern(word.text), 1.0});
+    } else if (const std::optional<double> coef = to_double(word.text); coef && !list.empty()) {
+      list.back().coef = *coef;
+    } else {
+      reader.line_error("Reading relative coefficient of reactant.");
+    }
+  }
+}
+
+bool starts_like_formula(std::string_view word) {
+  const char first = char_at(word);
+  return is_alpha(first) || first == '(' || first == '[';
+}
+
+std::string valence_state_name(std::string_view word) {
+  std::string name(word);
+  replace("(+", "(", name);
+  return name;
+}
+
+IsotopeToken split_isotope(Messages& msg, std::string_view word) {
+  const double number = get_num(msg, word).value_or(0);
+  return {number, word};
+}
+
+}  // namespace lumivo

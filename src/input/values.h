@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/reader.h"
+
+// The forms of words and lists that several blocks share.
+namespace lumivo {
+
+/// The most values that a list, and the most numbers that a range, may hold. A few characters of
+/// input could otherwise ask for all the memory there is.
+constexpr int MAX_LIST_SIZE = 1'000'000;
+
+/// Whether a list of that size is allowed; if not, that is reported with the line.
+bool check_list_size(Reader& reader, long long size);
+
+/// The integers on either side of the first dash of "n-m"; only `first` of a word without a dash.
+struct RangeWord {
+  std::optional<int> first;
+  std::optional<int> last;
+};
+RangeWord split_range(std::string_view word);
+
+/// Appends a number, or n copies of it for "n*value"; answers false when the word is neither.
+bool append_repeated(Reader& reader, std::string_view word, std::vector<double>& values);
+
+/// Appends the numbers and "n*value" words of the rest of the line. Any other word ends the list
+/// and answers false, which the caller reports.
+bool read_number_list(Reader& reader, std::vector<double>& values);
+
+/// The numbers up to the first word that is none; the cursor is left before that word.
+std::vector<double> read_list_doubles(Reader& reader);
+
+enum class Sign { any, positive };
+
+/// Appends integers and ranges "n-m" up to the first word that does not begin with an integer; the
+/// cursor is left before that word.
+void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values);
+
+/// Skips words until one is an integer, as in "in 5 steps" or "with solution 1".
+std::optional<int> find_integer(Reader& reader);
+
+/// Appends the names of the line, each with the number that follows it, or 1.
+void read_name_coefs(Reader& reader, std::vector<NameCoef>& list);
+
+/// Whether a word can be a phase name or a formula: it begins with a letter, '(' or '['.
+bool starts_like_formula(std::string_view word);
+
+/// The name of an element or valence state as it is stored: Fe(3) for Fe(+3).
+std::string valence_state_name(std::string_view word);
+
+/// A word such as 13C or 34S(6), split behind its mass number.
+struct IsotopeToken {
+  double number = 0;
+  std::string_view element;
+
+  bool has_element() const { return is_upper(char_at(element)); }
+};
+IsotopeToken split_isotope(Messages& msg, std::string_view word);
+
+}  // namespace lumivo

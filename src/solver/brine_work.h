@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "solver/unsymmetric_mixing.h"
 #include "store/brine_params.h"
 
 namespace lumivo {
@@ -35,11 +36,9 @@ struct AlphaFunctions {
   double decay = 0;  // exp(-x)
 };
 
-/// The unsymmetric mixing of two charges, and its derivative by the ionic strength.
 struct ChargePair {
   ThetaParam charges;
-  double etheta = 0;
-  double ethetap = 0;
+  UnsymmetricMixing mixing;
 };
 
 /// What the Pitzer and SIT models keep between evaluations.
@@ -54,6 +53,7 @@ struct BrineWork {
   int params_revision = -1;
   std::vector<BrineSolute> solutes;
   std::vector<int> solute_of_spec;  // -1: not in the model
+  int chloride = -1;                // position in `solutes`, on the MacInnes scale only
   std::vector<BrineTerm> terms;
   std::vector<AlphaFunctions> alphas;
   std::vector<ChargePair> charge_pairs;

@@ -32,6 +32,9 @@ constexpr int species_count(PitzParamType type) {
   return type == zeta || type == psi || type == mu || type == eta ? 3 : 2;
 }
 
+/// Whether the brine models count a species of this charge as neither cation nor anion.
+constexpr bool is_neutral(double z) { return z >= -0.001 && z <= 0.001; }
+
 /// One interaction parameter of the Pitzer or the SIT model.
 struct PitzParam {
   PitzParamType type = PitzParamType::other;
@@ -50,6 +53,8 @@ struct PitzParam {
 struct ThetaParam {
   double zj = 0;
   double zk = 0;
+
+  bool operator==(const ThetaParam&) const = default;
 };
 
 /// The definitions of the PITZER and SIT blocks.

@@ -22,6 +22,9 @@ struct AdvectionSettings {
   bool advection_warnings = true;
 };
 
+/// The porosity that stands in for zero, which would be divided by.
+constexpr double MIN_POROSITY = 1e-10;
+
 enum class BoundaryCondition { constant = 1, closed, flux };
 enum class FlowDirection { back = -1, none = 0, forward = 1 };
 
@@ -41,11 +44,35 @@ struct StagData {
   double exch_f = 0;   // 1/s
   double th_m = 0;     // mobile porosity
   double th_im = 0;    // immobile porosity
+
+  /// The exchange follows from `exch_f`, and not from the user's mixes.
+  bool is_first_order() const { return count_stag == 1 && exch_f > 0; }
 };
 
 /// The settings of TRANSPORT. Mobile cells are numbered 1 to `count_cells`, between the boundary
 /// solutions; layer n of cell i is number i + 1 + n * `count_cells`.
 struct Column {
+  int stagnant_cell(int mobile_cell, int layer) const {
+    return mobile_cell + 1 + layer * count_cells;
+  }
+  /// The highest number of a cell or a boundary solution.
+  int last_number() const { return (stag_data.count_stag + 1) * count_cells + 1; }
+  /// The rows of `cell_data` that describe a cell; with stagnant layers the column's end lies among
+  /// them.
+  int rows_in_use() const { return stag_data.count_stag > 0 ? last_number() : count_cells; }
+  bool is_boundary(int cell) const { return cell == 0 || cell == count_cells + 1; }
+
+  /// The row of a cell. A boundary solution has none, and borrows that of its neighbour.
+  CellData& row(int cell) { return cell_data[row_index(cell)]; }
+  const CellData& row(int cell) const { return cell_data[row_index(cell)]; }
+  int row_index(int cell) const {
+    return cell == 0 ? 0 : cell == count_cells + 1 ? count_cells - 1 : cell - 1;
+  }
+
+  bool has_flow() const { return ishift != FlowDirection::none; }
+  bool constant_first() const { return bcon_first == BoundaryCondition::constant; }
+  bool constant_last() const { return bcon_last == BoundaryCondition::constant; }
+
   int count_cells = 1;
   int count_shifts = 1;
   int transport_start = 1;
@@ -60,6 +87,8 @@ struct Column {
   double heat_diffc = -0.1;  // m2/s; negative stands for `diffc`
   int print_modulus = 1;
   int punch_modulus = 1;
+  bool has_print_list = false;  // until a block lists cells, all are printed
+  bool has_punch_list = false;
   bool dump_in = false;
   int dump_modulus = 0;
   bool transport_warnings = true;

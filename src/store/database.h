@@ -27,6 +27,11 @@ struct AqueousModelTables {
   std::vector<double> co2_coefs;
 };
 
+struct ParsedFormula {
+  EltList elts;
+  bool valid = false;
+};
+
 /// The thermodynamic definitions. No record ever moves, and a redefinition reuses its record, so
 /// entities may keep pointers to them from one simulation to the next.
 class Database {
@@ -95,7 +100,7 @@ class Database {
   int revision = 0;
 
   /// Formulas that have been parsed once; see `formula_elements`.
-  std::unordered_map<Name, EltList> parsed_formulas;
+  std::unordered_map<Name, ParsedFormula> parsed_formulas;
 
  private:
   std::unordered_map<const Element*, Master> master_records_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -10,15 +9,6 @@
 #include "util/messages.h"
 
 namespace lumivo {
-
-/// What differs between the kinds of entity.
-struct EntityTraits {
-  const char* copy_description;       // null: a copy keeps the description
-  const char* duplicate_description;  // of a copy within the store, where that differs
-  const char* not_found;
-  const char* null_source;
-  bool absence_is_fatal;
-};
 
 /// The entities of one kind, in the order of their user numbers. A record keeps its address until
 /// it is removed, and overwriting one reuses the capacity of its lists.

@@ -1,0 +1,86 @@
+#include "store/database.h"
+
+#include <algorithm>
+
+#include "store/formula.h"
+
+namespace lumivo {
+namespace {
+
+std::string_view element_name(const Master* master) { return master->element->name; }
+
+}  // namespace
+
+Database::Database(Messages& messages, Names& string_table) : msg(messages), names(string_table) {
+  NamedLogk& constant = logk_store(CONSTANT_LOGK_NAME, true);
+  constant.logk[LOGK_LOG_K] = 1;
+  constant.log_k = constant.logk;
+}
+
+Species& Database::s_store(std::string_view name, double z, bool replace) {
+  Species* known = replace ? nullptr : s.search(name);
+  if (known) return *known;
+  Species& species = s.store(name, true);
+  species.z = z;
+  return species;
+}
+
+Phase* Database::phase_bsearch(std::string_view name, bool print) const {
+  Phase* phase = phases.search(name);
+  if (!phase && print) msg.error_msg("Could not find phase in list, %s.", name);
+  return phase;
+}
+
+NamedLogk& Database::logk_store(std::string_view name, bool replace) {
+  return logk.store(str_tolower(name), replace);
+}
+
+Master& Database::master_add(Master definition) {
+  Master& record = master_records_[definition.element];
+  if (record.element) std::erase(master, &record);
+  record = std::move(definition);
+  master.push_back(&record);
+  return record;
+}
+
+bool Database::master_delete(std::string_view name) {
+  return std::erase(master, master_search(name)) > 0;
+}
+
+void Database::master_sort() { std::ranges::stable_sort(master, less_nocase, element_name); }
+
+Master* Database::master_search(std::string_view name) const {
+  const auto found = std::ranges::find(master, name, element_name);
+  return found == master.end() ? nullptr : *found;
+}
+
+Master* Database::master_bsearch(std::string_view name) const {
+  const auto found = std::ranges::lower_bound(master, name, less_nocase, element_name);
+  return found != master.end() && equal_nocase(element_name(*found), name) ? *found : nullptr;
+}
+
+Master* Database::master_bsearch_primary(std::string_view name) const {
+  std::string_view cursor = name;
+  const std::optional<std::string_view> element = get_elt(msg, cursor);
+  Master* found = element ? master_bsearch(*element) : nullptr;
+  if (!found) msg.input_error_msg("Could not find primary master species for %s.", name);
+  return found;
+}
+
+Master* Database::surface_get_psi_master(std::string_view surface_name, SpeciesType plane) const {
+  if (surface_name.empty()) return nullptr;
+  const std::string_view suffix = psi_suffix(plane);
+  if (suffix.empty()) msg.fatal_msg("Unknown plane for surface_get_psi_master");
+  return master_bsearch(std::string(surface_name).append(suffix));
+}
+
+std::string_view psi_suffix(SpeciesType plane) {
+  switch (plane) {
+    case SpeciesType::surface_psi: return "_psi";
+    case SpeciesType::surface_psi1: return "_psib";
+    case SpeciesType::surface_psi2: return "_psid";
+    default: return "";
+  }
+}
+
+}  // namespace lumivo

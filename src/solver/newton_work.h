@@ -1,8 +1,43 @@
 #pragma once
 
+#include <limits>
+#include <vector>
+
 #include "numerics/cl1.h"
 
 namespace lumivo {
+
+struct Species;
+
+/// The parameters of the ion-association activity models at one temperature.
+struct ActivityConstants {
+  double tc = std::numeric_limits<double>::quiet_NaN();
+  int db_revision = -1;
+  double a = 0;  // Debye-Hueckel, (kg/mol)^1/2
+  double b = 0;  // the same per Angstrom
+  double llnl_a = 0;
+  double llnl_b = 0;
+  double llnl_bdot = 0;
+  double co2_g = 0;
+  double co2_h = 0;
+};
+
+/// The storage of the L1 problem of a Newton step.
+struct StepWork {
+  std::vector<double> ineq_array;
+  std::vector<int> back_eq;  // the unknown that each row belongs to
+  std::vector<double> res;
+  std::vector<double> delta1;  // the step in scaled columns
+  std::vector<double> normal;  // the scale of each column
+  L1Workspace l1;
+};
+
+/// The solutes of one ionic charge.
+struct ChargeGroup {
+  double z = 0;
+  double moles = 0;
+  double eq = 0;  // weighted by the enrichment in a diffuse layer
+};
 
 /// What the Newton iteration keeps between its steps, and scratch that it keeps between solves.
 struct NewtonWork {
@@ -12,7 +47,15 @@ struct NewtonWork {
   bool calculating_deriv = false;
   double step_size_now = 0;
   double pe_step_size_now = 0;
-  L1Workspace l1;
+
+  int g_iterations = 0;  // passes of the last diffuse-layer calculation
+  std::vector<ChargeGroup> charge_group;
+
+  ActivityConstants activity;
+  StepWork step;
+  std::vector<double> base_residual;        // of the difference quotients
+  std::vector<Species*> rewritten_species;  // of the masters that are not solved for
+  int rewritten_revision = -1;
 };
 
 }  // namespace lumivo

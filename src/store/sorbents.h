@@ -52,7 +52,6 @@ struct DiffuseLayerG {
   double charge = 0;
   double g = 0;
   double dg = 0;
-  double psi_to_z = 0;  // work value of the integration
 };
 
 struct SurfaceCharge {

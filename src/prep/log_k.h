@@ -1,12 +1,26 @@
 #pragma once
 
+#include <cmath>
 #include <span>
 
 #include "store/database.h"
 
 namespace lumivo {
 
-/// Log K at tk (K): van 't Hoff with a constant enthalpy, plus the analytic expression.
+/// Evaluates log Ks at one temperature.
+class LogkAtTemperature {
+ public:
+  explicit LogkAtTemperature(double tk) : tk_(tk), log10_tk_(std::log10(tk)) {}
+
+  /// Van 't Hoff with a constant enthalpy, plus the analytic expression.
+  double operator()(const Logk& logk) const;
+
+ private:
+  double tk_;  // K
+  double log10_tk_;
+};
+
+/// Log K at tk (K).
 double k_calc(const Logk& logk, double tk);
 
 /// The analytic terms alone if there are any, else log K and enthalpy alone.
@@ -14,5 +28,8 @@ Logk select_log_k_expression(const Logk& source);
 
 /// Adds named expressions, each times its coefficient. An unknown name is an input error.
 bool add_named_logk_terms(Database& db, Logk& logk, std::span<const NameCoef> add_logk);
+
+/// Works out every named expression from its terms as read and the expressions that it adds.
+void tidy_named_expressions(Database& db);
 
 }  // namespace lumivo

@@ -33,9 +33,51 @@ struct SpeciesListEntry {
   double coef;
 };
 
-/// The shape of the last prepared model, which the next calculation may reuse.
+/// One fact about the reactants in use on which the unknowns or the sums depend.
+struct ShapeItem {
+  enum class Kind {
+    gas_phase,
+    gas,
+    solid_solution,
+    end_member,
+    pure_phase,
+    exchanger,
+    surface,
+    diffuse_layer,
+    site,
+    charge,
+    site_link,
+  };
+
+  Kind kind;
+  Name name;
+  Name other_name;
+  double value = 0;
+
+  bool operator==(const ShapeItem&) const = default;
+};
+
+/// The shape of the last prepared model, which the next calculation may reuse. The masters'
+/// `in_last_model` flags belong to it.
 struct LastModel {
   bool force_prep = true;
+  double temperature = 0;  // Celsius at which the log Ks were last computed
+  std::vector<ShapeItem> shape;
+};
+
+/// A species adds `coef` times `source` to the sum of one unknown.
+struct MbTerm {
+  Unknown* unknown;
+  const double* source;
+  const double* gamma_source;  // the derivative of the source through the ionic strength
+  double coef;
+};
+
+/// What compiling the sums works in, kept for its capacity.
+struct BuildScratch {
+  Rxn rxn;
+  EltList elts;
+  std::vector<MbTerm> mb_unknowns;
 };
 
 /// The system being calculated: its unknowns, its equations compiled into sums, and what the solver
@@ -82,6 +124,7 @@ struct Model {
   std::vector<PeData> pe_x;  // the masters' `redox_rxn` point into it
   int default_pe_x = 0;
 
+  BuildScratch scratch;
   LastModel last_model;
   bool same_model = false;
   bool same_temperature = false;
@@ -107,7 +150,8 @@ struct Model {
   double mass_water_aq_x = 0;  // kg
   double mass_water_surfaces_x = 0;
   double mass_water_bulk_x = 0;
-  double gfw_water = 0;  // kg/mol
+  double gfw_water = 0;          // kg/mol
+  double formula_gfw_water = 0;  // the same by the database's atomic weights
   DlType dl_type_x = DlType::none;
   std::vector<Isotope> isotopes_x;
   bool initial_solution_isotopes = false;
@@ -120,6 +164,20 @@ struct Model {
 
 /// Releases the unknowns, the Newton arrays and the sums.
 void free_model_allocs(Model& model);
+
+/// Empties the sums and `s_x`.
+void clear_sums(Model& model);
+
+/// As `free_model_allocs`, and takes every master, species and phase out of the model.
+void release_model(Database& db, Model& model);
+
+/// Takes the unknown at a position out of `x`; the later ones move down, so the sums are void.
+void unknown_delete(Model& model, int position);
+
+/// The order of the master species in `species_list`: the hydrogen ion, then by element.
+bool species_list_compare_master(const SpeciesListEntry& a, const SpeciesListEntry& b);
+/// The order of falling contributions to the alkalinity, whatever their sign.
+bool species_list_compare_alk(const SpeciesListEntry& a, const SpeciesListEntry& b);
 
 /// Orders `species_list` for a report: the hydrogen ion's group, then by element, then by falling
 /// molality.

@@ -1,0 +1,88 @@
+#include "prep/model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "store/database.h"
+#include "util/numbers.h"
+
+namespace lumivo {
+namespace {
+
+bool is_hydrogen_ion(const Species& species) {
+  return species.name == "H+" || species.name == "H3O+";
+}
+
+double alkalinity_share(const SpeciesListEntry& entry) {
+  return std::abs(under(entry.species->lm) * entry.species->alk);
+}
+
+}  // namespace
+
+void free_model_allocs(Model& model) {
+  model.x.clear();
+  for (Unknown** special :
+       {&model.mu_unknown, &model.ah2o_unknown, &model.ph_unknown, &model.pe_unknown,
+        &model.mass_hydrogen_unknown, &model.mass_oxygen_unknown, &model.charge_balance_unknown,
+        &model.alkalinity_unknown, &model.carbon_unknown, &model.gas_unknown,
+        &model.solution_phase_boundary_unknown, &model.pure_phase_unknown, &model.surface_unknown,
+        &model.s_s_unknown}) {
+    *special = nullptr;
+  }
+  model.array.clear();
+  model.delta.clear();
+  model.residual.clear();
+  clear_sums(model);
+  model.last_model.force_prep = true;
+}
+
+void clear_sums(Model& model) {
+  model.s_x.clear();
+  model.sum_mb1.clear();
+  model.sum_mb2.clear();
+  model.sum_jacob0.clear();
+  model.sum_jacob1.clear();
+  model.sum_jacob2.clear();
+  model.sum_delta.clear();
+  ++model.revision;
+}
+
+void release_model(Database& db, Model& model) {
+  free_model_allocs(model);
+  model.species_list.clear();
+  model.last_model.shape.clear();
+  for (Species* species : db.s) species->in_model = false;
+  for (Phase* phase : db.phases) phase->in_model = false;
+  for (Master* master : db.master) {
+    master->in_model = MasterIn::not_in;
+    master->unknown = nullptr;
+    master->redox_rxn = nullptr;
+  }
+}
+
+void unknown_delete(Model& model, int position) {
+  model.x.erase(model.x.begin() + position);
+  clear_sums(model);
+  model.last_model.force_prep = true;
+}
+
+bool species_list_compare_master(const SpeciesListEntry& a, const SpeciesListEntry& b) {
+  if (a.master_species == b.master_species) return false;
+  if (is_hydrogen_ion(*b.master_species)) return false;
+  if (is_hydrogen_ion(*a.master_species)) return true;
+  return a.master_species->master()->element->name.view() <
+         b.master_species->master()->element->name.view();
+}
+
+bool species_list_compare_alk(const SpeciesListEntry& a, const SpeciesListEntry& b) {
+  return alkalinity_share(a) > alkalinity_share(b);
+}
+
+void species_list_sort(std::vector<SpeciesListEntry>& species_list) {
+  std::ranges::stable_sort(species_list, [](const SpeciesListEntry& a, const SpeciesListEntry& b) {
+    if (a.master_species != b.master_species) return species_list_compare_master(a, b);
+    return a.species->lm > b.species->lm;
+  });
+}
+
+}  // namespace lumivo

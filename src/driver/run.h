@@ -19,6 +19,8 @@ class Run : public Reactor {
   void read_database(LineSource& source);
   /// Reads and calculates the next simulation; false when no input is left.
   bool run_simulation(LineSource& source);
+  /// Every simulation that is left.
+  void run_simulations(LineSource& source);
   /// The closing lines of the report and the screen.
   void do_status();
 };

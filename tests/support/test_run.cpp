@@ -27,10 +27,7 @@ TestRun::TestRun(const std::string& database, bool fileprint) : Run(fileprint) {
 
 int TestRun::try_simulate(const std::string& problem) {
   StreamLineSource source(characters_of(problem));
-  return stage([&] {
-    while (run_simulation(source)) {
-    }
-  });
+  return stage([&] { run_simulations(source); });
 }
 
 void TestRun::simulate(const std::string& problem) {

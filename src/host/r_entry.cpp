@@ -1,0 +1,183 @@
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "driver/run.h"
+#include "host/r_arguments.h"
+#include "host/r_values.h"
+#include "report/file_handler.h"
+#include "report/file_open.h"
+
+// After cpp11, which sets R's headers up.
+#include <R_ext/Rdynload.h>
+
+namespace lumivo {
+namespace {
+
+/// Asking R about an interrupt is dear next to a cell's equilibrium, so it is asked only this
+/// often.
+constexpr std::chrono::milliseconds POLL_INTERVAL{20};
+
+std::function<void()> interrupt_poll(RApi& r) {
+  using Clock = std::chrono::steady_clock;
+  return [&r, next = Clock::now() + POLL_INTERVAL]() mutable {
+    if (const Clock::time_point now = Clock::now(); now >= next) {
+      next = now + POLL_INTERVAL;
+      r.call([] { R_CheckUserInterrupt(); });
+    }
+  };
+}
+
+struct StageFailure {
+  int error_count;
+  std::string_view token;
+};
+
+/// What a call has come to, kept when its run is released.
+struct Outcome {
+  std::vector<Result> results;
+  std::optional<StageFailure> failure;
+  int simulation_errors = 0;  // of one among several simulations, which fails no stage
+  std::string unseen_errors;
+};
+
+/// The stages of one call from R.
+class RCall {
+ public:
+  RCall(RApi& r, const Arguments& arguments)
+      : r_(r),
+        arguments_(arguments),
+        run_(arguments.fileprint),
+        handler_(
+            run_, [&r](std::string_view text) { r.print_error(text); }, Screen::none) {
+    run_.hooks.poll_interrupt = interrupt_poll(r);
+  }
+
+  Outcome finish() {
+    VectorLineSource database(arguments_.database);
+    const bool calculated = stage("process_file_names", [&] { process_file_names(); }) &&
+                            stage("database", [&] { run_.read_database(database); }) && simulate();
+    if (calculated) stage("do_status", [&] { run_.do_status(); });
+    stage("do_status", [&] { handler_.close_output_files(); });
+    outcome_.unseen_errors = handler_.unseen_errors();
+    return std::move(outcome_);
+  }
+
+ private:
+  bool stage(std::string_view token, const std::function<void()>& work) {
+    const int errors = run_.stage(work);
+    if (errors != 0 && !outcome_.failure) outcome_.failure = {errors, token};
+    return errors == 0;
+  }
+
+  void process_file_names() {
+    if (!arguments_.fileprint) return;
+    const FileRequest request{.name = std::string(arguments_.output_name), .mode = OpenMode::write};
+    handler_.start_report(file_open(run_.msg, Dialogue(), request), arguments_.problem_label,
+                          arguments_.database_label);
+  }
+
+  bool simulate() {
+    VectorLineSource problem(arguments_.input);
+    if (arguments_.count_simulations < 2) return run_one_simulation(problem);
+    R_run_simulations(problem);
+    return true;
+  }
+
+  bool run_one_simulation(LineSource& problem) {
+    stage("run_simulation", [&] {
+      run_.run_simulation(problem);
+      keep_result();
+    });
+    if (!outcome_.failure) return true;
+    r_.print(sformat(":: run_simulation setjmp errors %i\n", outcome_.failure->error_count));
+    return false;
+  }
+
+  void R_run_simulations(LineSource& problem) {
+    outcome_.simulation_errors = run_.stage([&] {
+      for (int k = 0; k < arguments_.count_simulations && run_.run_simulation(problem); ++k) {
+        keep_result();
+      }
+    });
+    if (outcome_.simulation_errors != 0) {
+      r_.print(sformat(":: R_run_simulation setjmp errors = %i\n", outcome_.simulation_errors));
+    }
+  }
+
+  void keep_result() { outcome_.results.push_back(R_do_out(run_, arguments_.request)); }
+
+  RApi& r_;
+  const Arguments& arguments_;
+  Run run_;
+  QuovexHandler handler_;
+  Outcome outcome_;
+};
+
+Outcome calculate(RApi& r, const Arguments& arguments) {
+  try {
+    return std::make_unique<RCall>(r, arguments)->finish();
+  } catch (const std::bad_alloc&) {
+    return {.failure = StageFailure{1, "initialize"}, .unseen_errors = std::string(OUT_OF_MEMORY)};
+  }
+}
+
+SEXP R_return_err(RApi& r, const StageFailure& failure) {
+  r.print(
+      sformat("--> BUM! exit on error %s with number: %i\n", failure.token, failure.error_count));
+  return r.call([&] { return error_list(failure.error_count, failure.token); });
+}
+
+/// Creating the answer is the last thing that calls R, so the answer needs no protection.
+SEXP answer(RApi& r, const RawArguments& raw) {
+  Arguments arguments = read_arguments(r, raw);
+  arguments.request.console = [&r](std::string_view text) { r.print(text); };
+  if (arguments.verbose) {
+    r.print(sformat(":: Lumivo called with %i simulations \n", arguments.count_simulations));
+    if (arguments.fileprint) r.print(sformat(":: Ouput on file %s\n", arguments.output_name));
+  }
+
+  const Outcome outcome = calculate(r, arguments);
+  if (outcome.failure || outcome.simulation_errors != 0) r.print_error(outcome.unseen_errors);
+  if (outcome.failure) return R_return_err(r, *outcome.failure);
+  if (arguments.verbose) r.print(":: Seems ok, bye!\n");
+
+  return r.call([&] {
+    if (outcome.simulation_errors != 0) return Rf_ScalarInteger(outcome.simulation_errors);
+    if (arguments.count_simulations < 2)
+      return result_list(outcome.results[0], arguments.result_length);
+    return result_lists(outcome.results, arguments.count_simulations, arguments.result_length);
+  });
+}
+
+}  // namespace
+}  // namespace lumivo
+
+// R may jump out of this frame, so nothing in it has a destructor.
+extern "C" [[gnu::visibility("default")]] SEXP Lumivomain(SEXP files, SEXP sizes, SEXP input,
+                                                          SEXP database, SEXP outputs) {
+  lumivo::RawArguments raw{files, sizes, input, database, outputs};
+  lumivo::coerce_arguments(raw);
+
+  lumivo::RApi r;
+  char complaint[256] = "";
+  try {
+    SEXP result = lumivo::answer(r, raw);
+    UNPROTECT(lumivo::COUNT_ARGUMENTS);
+    return result;
+  } catch (const lumivo::Interrupted&) {
+    // R's jump is resumed below, once the exception is gone too.
+  } catch (const std::exception& error) {
+    std::snprintf(complaint, sizeof complaint, "%s", error.what());
+  }
+  if (r.pending_jump()) R_ContinueUnwind(r.pending_jump());
+  Rf_error("%s", complaint);
+}
+
+extern "C" [[gnu::visibility("default")]] void R_init_lumivo(DllInfo* library) {
+  // Through the generic function type, which tells the compiler that the cast is meant.
+  const auto entry = reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&Lumivomain));
+  const R_CallMethodDef entries[] = {{"Lumivomain", entry, lumivo::COUNT_ARGUMENTS}, {}};
+  R_registerRoutines(library, nullptr, entries, nullptr, nullptr);
+  R_useDynamicSymbols(library, FALSE);
+}

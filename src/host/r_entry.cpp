@@ -59,7 +59,7 @@ class RCall {
                             stage("database", [&] { run_.read_database(database); }) && simulate();
     if (calculated) stage("do_status", [&] { run_.do_status(); });
     stage("do_status", [&] { handler_.close_output_files(); });
-    outcome_.unseen_errors = handler_.unseen_errors();
+    outcome_.unseen_errors = handler_.take_unseen_errors();
     return std::move(outcome_);
   }
 

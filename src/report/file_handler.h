@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/store.h"
@@ -39,7 +40,7 @@ class QuovexHandler : public OutputCallback {
   void close_output_files();
 
   /// The errors that neither a report nor a screen has shown.
-  const std::string& unseen_errors() const { return unseen_errors_; }
+  std::string take_unseen_errors() { return std::exchange(unseen_errors_, {}); }
 
   bool wants(OutputKind kind) const override;
   void write(OutputKind kind, std::string_view text, bool stop) override;

@@ -17,6 +17,7 @@ class Name {
   explicit operator bool() const { return text_ != nullptr; }
   std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
   operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
+  const char* c_str() const { return text_ ? text_->c_str() : ""; }
   std::string str() const { return std::string(view()); }
 
   friend bool operator==(Name a, Name b) { return a.text_ == b.text_; }

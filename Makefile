@@ -1,0 +1,41 @@
+# The way in. Each target installs the Debian packages that it lacks, then builds with CMake.
+
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+BUILD_PACKAGES = g++ cmake ninja-build r-base-dev r-cran-cpp11 libfmt-dev
+TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev
+SOURCES = $(shell find $(wildcard src include tests bench) -name '*.cpp' -o -name '*.h' -o -name '*.c')
+
+.PHONY: all example test sanitize format check-format clean
+
+all:
+	@tools/need-packages $(BUILD_PACKAGES)
+	cmake --preset release -DLUMIVO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS)
+
+example: all
+	Rscript --vanilla examples/speciation.R
+
+test:
+	@tools/need-packages $(TEST_PACKAGES)
+	cmake --preset release -DLUMIVO_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS)
+	ctest --test-dir build -j $(JOBS) --output-on-failure
+
+sanitize:
+	@tools/need-packages $(TEST_PACKAGES)
+	cmake --preset sanitize $(CMAKE_FLAGS)
+	cmake --build build/sanitize -j $(JOBS)
+	ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
+
+format:
+	@tools/need-packages clang-format
+	@clang-format -i $(SOURCES)
+
+check-format:
+	@tools/need-packages clang-format
+	@clang-format --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf build

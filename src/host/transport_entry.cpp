@@ -1,0 +1,180 @@
+#include <memory>
+#include <type_traits>
+
+#include "driver/host_cell.h"
+#include "driver/run.h"
+#include "driver/tally_table.h"
+#include "lumivo/host.h"
+#include "report/file_handler.h"
+#include "report/file_open.h"
+
+struct lumivo_run : lumivo::Run {
+  explicit lumivo_run(bool fileprint) : Run(fileprint) {
+    host.korval = true;
+    pr.status = false;
+    user_punch.in_every_row = true;
+  }
+
+  lumivo::QuovexHandler handler{*this, lumivo::write_standard_error, lumivo::Screen::none};
+  lumivo::TallyTable tally{*this};
+};
+
+namespace {
+
+using lumivo::TallyBuffer;
+
+static_assert(LUMIVO_KINETICS == static_cast<int>(lumivo::EntityType::kinetics));
+static_assert(LUMIVO_DIFFERENCE == static_cast<int>(TallyBuffer::difference));
+
+/// Runs the work of an exported function as a stage of its own, out of which no exception passes.
+/// The work may answer false for a failure that does not end the stage.
+template <class Work>
+int exported(lumivo_run* run, Work work) noexcept {
+  if (!run) return 0;
+  try {
+    bool succeeded = true;
+    run->msg.input_error = 0;
+    const int errors = run->stage([&] {
+      if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+      } else {
+        succeeded = work();
+      }
+    });
+    lumivo::write_standard_error(run->handler.take_unseen_errors());
+    return errors == 0 && succeeded ? 1 : 0;
+  } catch (const std::exception&) {
+    lumivo::write_standard_error(lumivo::OUT_OF_MEMORY);
+    return 0;
+  }
+}
+
+lumivo::StreamLineSource lines_of(const char* text) {
+  return lumivo::StreamLineSource([next = text ? text : ""]() mutable {
+    return *next != '\0' ? static_cast<unsigned char>(*next++) : -1;
+  });
+}
+
+void start(lumivo_run& run, const char* database, const char* problem, const char* report_file) {
+  if (report_file) {
+    const lumivo::FileRequest request{.name = report_file, .mode = lumivo::OpenMode::write};
+    run.handler.start_report(file_open(run.msg, lumivo::Dialogue(), request), "(host)", "(host)");
+  }
+  lumivo::StreamLineSource database_lines = lines_of(database);
+  run.read_database(database_lines);
+  lumivo::StreamLineSource problem_lines = lines_of(problem);
+  run.run_simulations(problem_lines);
+}
+
+}  // namespace
+
+lumivo_run* lumivo_start(const char* database, const char* problem, const char* report_file) {
+  try {
+    auto run = std::make_unique<lumivo_run>(report_file != nullptr);
+    const int started = exported(run.get(), [&] { start(*run, database, problem, report_file); });
+    return started != 0 ? run.release() : nullptr;
+  } catch (const std::exception&) {
+    lumivo::write_standard_error(lumivo::OUT_OF_MEMORY);
+    return nullptr;
+  }
+}
+
+int lumivo_run_cell(lumivo_run* run, const lumivo_cell* cell) {
+  return exported(run, [&] {
+    if (cell->number < 0) run->msg.fatal_msg("Solution %d not found.", cell->number);
+    run->host.cell_volume = cell->volume;
+    run->host.cell_pore_volume = cell->pore_volume;
+    run->host.cell_porosity = cell->porosity;
+    run->host.cell_saturation = cell->saturation;
+    if (cell->n_conservative >= 0)
+      run->entities.solution.duplicate(cell->number, cell->n_conservative);
+    run_host_cell(*run, cell->number, cell->time);
+  });
+}
+
+int lumivo_end(lumivo_run* run) {
+  const std::unique_ptr<lumivo_run> owner(run);
+  return exported(run, [&] {
+    run->do_status();
+    run->handler.close_output_files();
+  });
+}
+
+int set_reaction_moles(lumivo_run* run, int n_user, double moles) {
+  return exported(run, [&] { return lumivo::set_reaction_moles(*run, n_user, moles); });
+}
+
+int set_reaction_temperature(lumivo_run* run, int n_user, double celsius) {
+  return exported(run, [&] { return lumivo::set_reaction_temperature(*run, n_user, celsius); });
+}
+
+int set_kinetics_time(lumivo_run* run, int n_user, double seconds) {
+  return exported(run, [&] { return lumivo::set_kinetics_time(*run, n_user, seconds); });
+}
+
+int build_tally_table(lumivo_run* run) {
+  return exported(run, [&] { run->tally.build_tally_table(); });
+}
+
+int free_tally_table(lumivo_run* run) {
+  return exported(run, [&] { run->tally.free_tally_table(); });
+}
+
+int get_tally_table_rows_columns(lumivo_run* run, int* rows, int* columns) {
+  *rows = *columns = 0;
+  return exported(run, [&] {
+    const auto size = run->tally.get_tally_table_rows_columns();
+    if (!size) return false;
+    *rows = size->rows;
+    *columns = size->columns;
+    return true;
+  });
+}
+
+int get_tally_table_row_heading(lumivo_run* run, int row, const char** heading) {
+  *heading = "";
+  return exported(run, [&] {
+    const std::optional<lumivo::Name> name = run->tally.get_tally_table_row_heading(row);
+    if (name) *heading = name->c_str();
+    return name.has_value();
+  });
+}
+
+int get_tally_table_column_heading(lumivo_run* run, int column, int* type, const char** heading) {
+  *type = -1;
+  *heading = "";
+  return exported(run, [&] {
+    const lumivo::TallyColumn* found = run->tally.get_tally_table_column_heading(column);
+    if (!found) return false;
+    *type = static_cast<int>(found->type);
+    *heading = found->name.c_str();
+    return true;
+  });
+}
+
+int fill_tally_table(lumivo_run* run, const int n_user[LUMIVO_ENTITY_TYPES], int n_conservative,
+                     int buffer) {
+  if (buffer < LUMIVO_INITIAL || buffer > LUMIVO_DIFFERENCE) return 0;
+  return exported(run, [&] {
+    run->tally.fill_tally_table(lumivo::TallyUserNumbers(n_user, LUMIVO_ENTITY_TYPES),
+                                n_conservative, static_cast<TallyBuffer>(buffer));
+  });
+}
+
+int zero_tally_table(lumivo_run* run) {
+  return exported(run, [&] { run->tally.zero_tally_table(); });
+}
+
+int diff_tally_table(lumivo_run* run) {
+  return exported(run, [&] { run->tally.diff_tally_table(); });
+}
+
+int store_tally_table(lumivo_run* run, double* array, int leading_dimension, int columns,
+                      double volume) {
+  return exported(
+      run, [&] { return run->tally.store_tally_table(array, leading_dimension, columns, volume); });
+}
+
+int print_tally_table(lumivo_run* run) {
+  return exported(run, [&] { run->tally.print_tally_table(); });
+}

@@ -1,0 +1,95 @@
+#include "store/store.h"
+
+#include <gtest/gtest.h>
+
+#include "support/capture.h"
+
+namespace lumivo {
+namespace {
+
+class Stores : public ::testing::Test {
+ protected:
+  RxnToken term(std::string_view name, double coef) {
+    Species& species = store.db.s_store(name, 0, false);
+    return {&species, coef, species.name};
+  }
+
+  static std::string written(const Rxn& rxn) {
+    std::string text = sformat("%g:", rxn.logk[LOGK_LOG_K]);
+    for (const RxnToken& token : rxn.token) text += sformat(" %g %s", token.coef, token.name);
+    return text;
+  }
+
+  Store store;
+  Entities& entities = store.entities;
+  testing::Capture out{store.msg};
+};
+
+TEST_F(Stores, AReactionIsRewrittenBySubstitutionAndSolvedForATerm) {
+  const Rxn complex{{1}, {}, {term("CaHCO3", -1), term("HCO3", 2), term("Ca", 1)}};
+  const Rxn acid{{10}, {}, {term("HCO3", -1), term("H", 1), term("CO3", 1)}};
+  Rxn rxn;
+  rxn.add(complex, 1, false);
+  rxn.add(acid, 2, true);
+  EXPECT_EQ(written(rxn), "21: -1 CaHCO3 2 CO3 1 Ca 2 H");
+
+  EXPECT_FALSE(rxn.swap(store.msg, "Mg"));
+  EXPECT_EQ(store.msg.input_error, 1);
+  EXPECT_TRUE(rxn.swap(store.msg, "H"));
+  EXPECT_EQ(written(rxn), "-10.5: -1 H -1 CO3 -0.5 Ca 0.5 CaHCO3");
+}
+
+TEST_F(Stores, ARedefinitionKeepsTheAddressOfItsRecord) {
+  Database& db = store.db;
+  Phase& phase = db.phase_store("Calcite");
+  phase.check = false;
+  EXPECT_EQ(&db.phase_store("CALCITE"), &phase);
+  EXPECT_TRUE(phase.check);
+  EXPECT_EQ(db.phase_bsearch("calcite")->name.view(), "CALCITE");
+
+  const Master& master = db.master_add({.element = &db.element_store("S")});
+  EXPECT_TRUE(db.master_delete("S"));
+  EXPECT_EQ(db.master_bsearch_primary("S(-2)"), nullptr);
+  EXPECT_EQ(out.errors(), "Could not find primary master species for S(-2).\n");
+  EXPECT_EQ(&db.master_add({.element = &db.element_store("S")}), &master);
+  EXPECT_EQ(db.master_bsearch_primary("S(-2)"), &master);
+}
+
+TEST_F(Stores, ACopyIsRenumberedDescribedAndNeverEquilibratedAgain) {
+  store.progress.simulation = 3;
+  Surface& surface = entities.surface.init(5, 7, {});
+  surface.equilibrate = true;
+  surface.charge.emplace_back().g.emplace_back();
+  entities.surface.duplicate_range(5, 7);
+  entities.surface.duplicate(5, -2);
+
+  std::vector<int> numbers;
+  for (const Surface& stored : entities.surface) numbers.push_back(stored.n_user_end);
+  EXPECT_EQ(numbers, (std::vector{-2, 7, 6, 7}));
+  const Surface& copy = *entities.surface.bsearch(6);
+  EXPECT_EQ(copy.description.str(), "Surface defined in simulation 3.");
+  EXPECT_FALSE(copy.equilibrate);
+  EXPECT_TRUE(copy.charge.at(0).g.empty());
+  EXPECT_EQ(entities.surface.bsearch(5), &surface);
+}
+
+TEST_F(Stores, OnlyAMissingSolutionEndsTheStage) {
+  EXPECT_TRUE(entities.exchange.duplicate(4, 4));
+  EXPECT_FALSE(entities.exchange.duplicate(4, 5));
+  EXPECT_THROW(entities.solution.duplicate(4, 5), FatalError);
+  EXPECT_EQ(out.errors(), "Exchange 4 not found.\nSolution 4 not found.\nSolution 4 not found.\n");
+}
+
+TEST_F(Stores, AWholeSystemIsDuplicatedOrForgottenButForItsMix) {
+  entities.kinetics.init(1, 1, {});
+  entities.mix.init(1, 1, {});
+  entities.system_duplicate(1, 2);
+  EXPECT_EQ(out.errors(), "Solution 1 not found.\n");
+  EXPECT_EQ(entities.kinetics.size(), 2U);
+  entities.reinitialize();
+  EXPECT_TRUE(entities.kinetics.empty());
+  EXPECT_EQ(entities.mix.size(), 1U);
+}
+
+}  // namespace
+}  // namespace lumivo

@@ -14,17 +14,11 @@ void echo_line(Reader& reader) {
   if (!reader.reading_database()) reader.msg.report("\t%s\n", reader.line_save());
 }
 
-/// The option of the current line, if it has one, with the cursor put behind it.
-const Option* take_option(Reader& reader, Options options) {
-  const std::string_view word = reader.peek().text;
-  if (reader.code() == LineCode::option) {
-    const Option* option = find_option(word.substr(1), options, Match::prefix);
-    if (option) reader.replace_first_word(option->name);
-    return option;
-  }
-  const Option* option = find_option(word, options, Match::exact);
-  if (option) reader.token();
-  return option;
+const Option& resolve_synonym(const Option& option, Options options) {
+  if (option.action) return option;
+  const Option* meant = find_option(option.synonym_of, options, Match::exact);
+  if (!meant || !meant->action) throw std::logic_error("synonym of an option without an action");
+  return *meant;
 }
 
 void run_option(Reader& reader, const Option& option) {
@@ -46,6 +40,8 @@ void read_options(Reader& reader, std::string_view block, Options options,
       reader.continued_option->action(reader);
     } else if (line.code == OptionCode::data && data_line) {
       data_line(reader);
+      // It may have read further lines, and met the end of the block.
+      if (!reader.in_block()) return;
     } else {
       unknown_input(reader, block);
       reader.end_continuation();
@@ -76,26 +72,32 @@ const Option* find_option(std::string_view word, Options options, Match match) {
   return nullptr;
 }
 
-const Option& resolve_synonym(const Option& option, Options options) {
-  if (option.action) return option;
-  const Option* meant = find_option(option.synonym_of, options, Match::exact);
-  if (!meant || !meant->action) throw std::logic_error("synonym of an option without an action");
-  return *meant;
+const Option* match_option(Reader& reader, Options options) {
+  const std::string_view word = reader.peek().text;
+  const bool dashed = reader.code() == LineCode::option;
+  const Option* option = dashed ? find_option(word.substr(1), options, Match::prefix)
+                                : find_option(word, options, Match::exact);
+  if (!option) return nullptr;
+  if (dashed) {
+    reader.replace_first_word(option->name);
+  } else {
+    reader.token();
+  }
+  reader.option_name = option->name;
+  return &resolve_synonym(*option, options);
 }
 
 OptionLine get_option(Reader& reader, Options options) {
   if (!reader.next_line({.print = false})) return {OptionCode::end_of_block};
 
-  const Option* option = take_option(reader, options);
+  const Option* option = match_option(reader, options);
   if (!option && reader.code() == LineCode::option) {
     echo_line(reader);
     reader.line_error("Unknown option.");
     return {OptionCode::unknown};
   }
   if (reader.store.pr.echo_input) echo_line(reader);
-  if (!option) return {OptionCode::data};
-  reader.option_name = option->name;
-  return {OptionCode::option, &resolve_synonym(*option, options)};
+  return {option ? OptionCode::option : OptionCode::data, option};
 }
 
 OptionLine next_keyword_or_option(Reader& reader, Options options) {

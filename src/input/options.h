@@ -67,6 +67,37 @@ Action set_to(T& target, T value) {
   return [&target, value](Reader&) { target = value; };
 }
 
+/// Calls `read(reader, target)`.
+template <class T, class Read>
+Action into(T& target, Read read) {
+  return [&target, read](Reader& reader) { read(reader, target); };
+}
+
+/// The record that the last data line of a block has defined, and that its options apply to.
+template <class T>
+struct Current {
+  /// Calls `read(reader, record)`, or `report_missing` when there is no record.
+  template <class Read>
+  Action apply(Read read) {
+    return [this, read](Reader& reader) {
+      if (record) {
+        read(reader, *record);
+      } else {
+        report_missing(reader);
+      }
+    };
+  }
+
+  /// Makes the record that `define(reader)` answers, which may be null, the current one.
+  template <class Define>
+  Action defined_by(Define define) {
+    return [this, define](Reader& reader) { record = define(reader); };
+  }
+
+  void (*report_missing)(Reader&);
+  T* record = nullptr;
+};
+
 // The steps of `read_options`, for the blocks that need a loop of their own.
 
 enum class Match { exact, prefix };
@@ -74,15 +105,15 @@ enum class Match { exact, prefix };
 /// The first row that a word selects, ignoring case, or null.
 const Option* find_option(std::string_view word, Options options, Match match);
 
-/// The row that holds the action of an option: itself, unless it is a synonym.
-const Option& resolve_synonym(const Option& option, Options options);
-
 enum class OptionCode { end_of_block, option, unknown, data };
 
 struct OptionLine {
   OptionCode code;
   const Option* option = nullptr;  // with synonyms resolved
 };
+
+/// The option of the current line with the cursor put behind it, or null. Synonyms are resolved.
+const Option* match_option(Reader& reader, Options options);
 
 /// Reads, classifies and echoes the next line. An option is written with a dash and may then be
 /// abbreviated, or in full without one; the cursor is left behind it. An unknown one is reported.

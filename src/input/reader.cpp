@@ -7,7 +7,12 @@ bool Reader::next_line(const LineRequest& request) {
   rest = line_.text;
   option_name = {};
   if (line_.keyword) token();
-  return line_.code == LineCode::data || line_.code == LineCode::option;
+  return in_block();
+}
+
+void Reader::substitute_line(std::string_view text) {
+  line_ = {text.starts_with('-') ? LineCode::option : LineCode::data, nullptr, text, text};
+  rest = text;
 }
 
 void Reader::replace_first_word(std::string_view word) {

@@ -28,6 +28,7 @@ class Reader {
 
   /// Moves on a line; answers false when that one ends the block.
   bool next_line(const LineRequest& request = {});
+  bool in_block() const { return code() == LineCode::data || code() == LineCode::option; }
 
   LineCode code() const { return line_.code; }
   const Keyword* keyword() const { return line_.keyword; }
@@ -36,6 +37,8 @@ class Reader {
   std::string_view line_save() const { return line_.as_read; }
   bool reading_database() const { return text_ == InputText::database; }
 
+  /// Reads on in a line that the caller has put together, and keeps alive, in place of this one.
+  void substitute_line(std::string_view text);
   /// Replaces the first word of the line, and puts the cursor behind it.
   void replace_first_word(std::string_view word);
 

@@ -82,6 +82,7 @@ struct PunchSettings {
   bool in = false;
   bool new_def = false;  // the heading line is still to be written
   bool have_punch_name = false;
+  bool default_file_open = false;
 
   std::vector<PunchItem> totals;
   std::vector<PunchItem> molalities;

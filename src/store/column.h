@@ -69,6 +69,12 @@ struct Column {
     return cell == 0 ? 0 : cell == count_cells + 1 ? count_cells - 1 : cell - 1;
   }
 
+  /// The row of a number that a program gives; null when that is not a cell.
+  CellData* find_cell(int cell) {
+    const bool is_cell = cell > 0 && cell <= last_number() && !is_boundary(cell);
+    return is_cell && cell <= std::ssize(cell_data) ? &row(cell) : nullptr;
+  }
+
   bool has_flow() const { return ishift != FlowDirection::none; }
   bool constant_first() const { return bcon_first == BoundaryCondition::constant; }
   bool constant_last() const { return bcon_last == BoundaryCondition::constant; }

@@ -107,6 +107,8 @@ bool site_comp_compare(const SiteComp& a, const SiteComp& b);
 
 /// A program's CHANGE_SURF, waiting for its cell to be calculated.
 struct ChangeSurfRequest {
+  static constexpr int DONE = -99;  // the `cell_no` of one that is not to be applied
+
   Name comp_name;
   double fraction = 0;
   Name new_comp_name;

@@ -34,12 +34,17 @@ struct IsotopeRatio {
   Name isotope_name;
   double ratio = MISSING;
   double converted_ratio = MISSING;  // in the isotope's units
+
+  // Resolved by the first evaluation.
+  const CalculateValue* source = nullptr;
+  const MasterIsotope* isotope = nullptr;
 };
 
 struct IsotopeAlpha {
   Name name;  // also that of the calculated value that supplies it
   Name named_logk;
   double value = MISSING;
+  const CalculateValue* source = nullptr;  // resolved by the first evaluation
 };
 
 struct IsotopeDefault {

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "kinetics/kinetic_reaction.h"
+#include "reaction/cell.h"
+
+namespace lumivo {
+
+/// A cell while its kinetic reactants are integrated over one time step: what the two integrators
+/// have in common. One object serves every cell of a run, and keeps its storage in between.
+///
+/// The cell's own records hold the state that a trial starts from. Its solution is overwritten for
+/// that, and put back at the end when the result belongs under another number.
+class KineticCell {
+ public:
+  explicit KineticCell(Reactor& run) : reactor(run), reaction_(run) {}
+
+  /// Notes what the cell holds before it reacts.
+  void begin(const CellStep& request, Kinetics& kinetics);
+  /// Leaves the entities showing the change over the whole time step.
+  void finish();
+
+  const CellStep& request() const { return request_; }
+  Kinetics& kinetics() const { return *kinetics_; }
+  /// The amount of each reactant when the time step began.
+  std::span<const double> m_original() const { return m_original_; }
+
+  /// Mixes, adds a share of the REACTION, and saves the equilibrium as the state to start from.
+  void equilibrate_start(double step_fraction);
+  /// Makes the saved state the one that every following trial starts from.
+  void start_trials();
+
+  /// Gives the reactants' `moles` to the next equilibration, none beyond what is `available`.
+  void set_reaction(std::span<const double> available) {
+    reaction_.kinetic_reaction_totals(available);
+  }
+  /// Equilibrates the starting state with the kinetic reaction; false if that cannot be done.
+  bool equilibrate_trial() { return equilibrate_trial(request_.cell, 0); }
+  /// The same with a share of the REACTION, directing the solution to a number.
+  bool equilibrate_trial(int n_save, double step_fraction);
+  /// Equilibrates the saved state by itself, as the result of the time step.
+  void equilibrate_end();
+
+  /// What each reactant would lose in `dt` seconds at the rates of the last equilibrium.
+  void evaluate_rates(double dt, std::span<double> amounts);
+
+  Reactor& reactor;
+  std::vector<double> scratch;  // for the integrator's own use
+
+ private:
+  bool equilibrate(const CellStep& step);
+  void note_entry_amounts();
+  void restore_entry_amounts();
+
+  KineticReaction reaction_;
+  CellStep request_;
+  Kinetics* kinetics_ = nullptr;
+  std::vector<double> m_original_;
+  int iterations_ = 0;
+
+  // The cell's own records; null where it has none.
+  Solution* parked_from_ = nullptr;
+  PpAssemblage* pp_assemblage_ = nullptr;
+  GasPhase* gas_phase_ = nullptr;
+  SSAssemblage* s_s_assemblage_ = nullptr;
+
+  Solution parked_solution_;
+  std::vector<double> entry_amounts_;  // phases, then gases, then solid-solution components
+  // An equilibration changes these two kinds in place, so every trial begins with copies.
+  PpAssemblage start_pp_assemblage_;
+  SSAssemblage start_s_s_assemblage_;
+};
+
+/// Ends the stage for a system that was left with negative amounts.
+[[noreturn]] void stop_on_negative_concentration(Messages& msg);
+
+}  // namespace lumivo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "basic/calculator.h"
+
+namespace lumivo {
+
+/// Connects the reactants of a KINETICS entity with their rate programs and their elements. Names
+/// are resolved when an entity is bound, so that a stage of an integration looks nothing up.
+class KineticReaction {
+ public:
+  explicit KineticReaction(Calculator& calc) : calc_(calc) {}
+
+  /// Takes up an entity, with the sites that the exchanger and the surface in use tie to its
+  /// reactants. A reactant without a rate program is fatal.
+  void bind(Kinetics& kinetics);
+
+  /// Runs every rate program over `dt` seconds and adds what it saves to the reactant's `moles`.
+  void evaluate_kinetic_rates(double dt);
+
+  /// Turns the reactants' `moles` into the entity's `totals`, after capping each at what is
+  /// `available`.
+  void kinetic_reaction_totals(std::span<const double> available);
+
+ private:
+  /// So many moles of a formula for each mole of reactant.
+  struct Share {
+    const EltList* elements;
+    double coef;
+  };
+
+  struct Reactant {
+    Rate* rate = nullptr;
+    std::vector<Share> released;  // its formula, less the exchange sites that live on it
+    std::vector<Share> surface_sites;
+  };
+
+  Rate& find_rate(Name name);
+  const EltList& phase_or_formula(Name name);
+  void resolve(const KineticsComp& comp, Reactant& reactant);
+
+  Calculator& calc_;
+  Kinetics* kinetics_ = nullptr;
+  std::vector<Reactant> reactants_;
+
+  int revision_ = -1;  // of the database, when the two tables were started
+  std::unordered_map<Name, Rate*> rates_;
+  std::unordered_map<Name, const EltList*> formulas_;
+};
+
+}  // namespace lumivo

@@ -9,10 +9,10 @@ namespace {
 
 void evaluate(Calculator& calc, CalculateValue& definition) {
   calc.rate.rate_moles = std::numeric_limits<double>::quiet_NaN();
+  if (!calc.basic.compile(definition.program)) {
+    calc.msg.fatal_msg("Fatal Basic error in CALCULATE_VALUES %s.", definition.name);
+  }
   if (!calc.basic.run(definition.program)) {
-    if (definition.program.new_def) {
-      calc.msg.fatal_msg("Fatal Basic error in CALCULATE_VALUES %s.", definition.name);
-    }
     calc.msg.fatal_msg("Fatal Basic error in calculate_value %s.", definition.name);
   }
   definition.calculated = true;

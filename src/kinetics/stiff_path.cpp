@@ -1,7 +1,7 @@
 #include "kinetics/stiff_path.h"
 
 #include <algorithm>
-#include <string>
+#include <new>
 #include <vector>
 
 #include "numerics/stiff/dense_solver.h"
@@ -112,10 +112,7 @@ void integrate_with_restarts(KineticCell& cell, double kin_time) {
 
   for (int calls = 1;; ++calls) {
     const auto integrator = StiffIntegrator::create(msg, system, 0, y, options_of(kinetics));
-    if (!integrator) {
-      msg.error_msg("NULL pointer returned from malloc or realloc.");
-      msg.fatal_msg("Program terminating.");
-    }
+    if (!integrator) throw std::bad_alloc();  // it has explained itself among the diagnostics
     integrator->attach(solver);
     if (integrator->integrate(kin_time - system.elapsed, y).status == StiffStatus::success) {
       if (system.conclude(y)) return;

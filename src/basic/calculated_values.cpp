@@ -45,14 +45,13 @@ void calculate_values(Calculator& calc) {
   for (IsotopeAlpha* alpha : db.isotope_alpha) update_alpha(db, *alpha);
 }
 
-double get_calculate_value(System& sys, std::string_view name) {
-  const CalculateValue* definition = sys.db.calculate_value.search(name);
+double get_calculate_value(Messages& msg, const CalculateValue* definition, std::string_view name) {
   if (!definition) {
-    sys.msg.input_error_msg("CALC_VALUE Basic function, %s not found.", name);
+    msg.input_error_msg("CALC_VALUE Basic function, %s not found.", name);
     return MISSING;
   }
   if (!definition->calculated) {
-    sys.msg.input_error_msg(
+    msg.input_error_msg(
         "Calculated value used before it has been calculated, %s.\nCalculated values are "
         "evalutated in the order in which they were defined.",
         name);

@@ -10,7 +10,7 @@ namespace lumivo {
 /// alphas.
 void calculate_values(Calculator& calc);
 
-/// The value behind CALC_VALUE.
-double get_calculate_value(System& sys, std::string_view name);
+/// The value behind CALC_VALUE. `definition` is what a search for `name` has found, or null.
+double get_calculate_value(Messages& msg, const CalculateValue* definition, std::string_view name);
 
 }  // namespace lumivo

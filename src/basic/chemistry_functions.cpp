@@ -87,7 +87,10 @@ double calculated_value(BasicMachine& m) {
   m.expect(BasicCode::open);
   const BasicName name = basic_name_factor(m);
   m.expect(BasicCode::close);
-  return get_calculate_value(m.sys, name.text());
+  const Database& db = m.sys.db;
+  const auto find = [&](std::string_view text) { return db.calculate_value.search(text); };
+  return get_calculate_value(m.sys.msg, name.resolve<const CalculateValue*>(db.revision, find),
+                             name.text());
 }
 
 enum class Holds { numbers, texts };

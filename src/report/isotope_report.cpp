@@ -13,7 +13,7 @@ namespace lumivo {
 namespace {
 
 /// Stands for the logarithm of a fractionation factor that has none.
-constexpr double NO_LOGARITHM = -999.999;
+constexpr double NO_FRACTIONATION = -999.999;
 
 bool is_minor_isotope_of(const MasterIsotope& isotope, const MasterIsotope& major) {
   return isotope.minor_isotope && isotope.elt == major.elt;
@@ -100,8 +100,9 @@ void print_isotope_alphas(System& sys) {
   for (const IsotopeAlpha* alpha : sys.db.isotope_alpha) {
     if (alpha->value == MISSING) continue;
     msg.report("%-37s%14.5g%14.5g", with_blanks(alpha->name), alpha->value,
-               alpha->value > 0 ? 1000 * std::log(alpha->value) : NO_LOGARITHM);
-    if (alpha->named_logk) msg.report("%14.5g", 1000 * LOG_10 * calc_logk_n(sys, alpha->named_logk));
+               alpha->value > 0 ? 1000 * std::log(alpha->value) : NO_FRACTIONATION);
+    if (alpha->named_logk)
+      msg.report("%14.5g", 1000 * LOG_10 * calc_logk_n(sys, alpha->named_logk));
     msg.report("\n");
   }
   msg.report("\n");
@@ -109,7 +110,8 @@ void print_isotope_alphas(System& sys) {
 
 void punch_isotopes(System& sys) {
   if (!sys.punch.in) return;
-  for (const PunchItem& item : sys.punch.isotopes) punch_amount(sys, isotope_column(sys, item.name));
+  for (const PunchItem& item : sys.punch.isotopes)
+    punch_amount(sys, isotope_column(sys, item.name));
 }
 
 void punch_calculate_values(System& sys) {

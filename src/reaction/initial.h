@@ -12,4 +12,7 @@ void initial_exchangers(Reactor& reactor, Headings headings);
 void initial_surfaces(Reactor& reactor, Headings headings);
 void initial_gas_phases(Reactor& reactor, Headings headings);
 
+/// As `initial_exchangers`, when one exchanger is known to be the only new one.
+void initial_exchanger(Reactor& reactor, Exchange& exchange, Headings headings);
+
 }  // namespace lumivo

@@ -17,4 +17,12 @@ void xs_s_assemblage_save(System& sys, int n_user);
 /// Saves every kind that `save` asks for, over its range of numbers.
 void saver(System& sys);
 
+// Copy the exchanger or the surface in use, if any, with the sites of the gathered system.
+void step_save_exch(Store& store, int n_user);
+void step_save_surf(Store& store, int n_user);
+
+/// Points the species' diffuse layers at the charge records of the unknowns, after those have
+/// moved.
+void relink_diffuse_layers(Model& model);
+
 }  // namespace lumivo

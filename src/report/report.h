@@ -12,4 +12,8 @@ void print_exchange(System& sys);
 void print_surface(System& sys);
 void print_gas_phase(System& sys);
 
+// Traces of reactions, for whoever debugs a database.
+void print_master_reactions(Store& store);
+void print_reaction(Store& store, const Rxn& rxn);
+
 }  // namespace lumivo

@@ -17,6 +17,11 @@ template <class... Args>
 void fpunchf(Messages& msg, Format<Args...> format, const Args&... args) {
   msg.output_msg<Args...>(OutputKind::selected_output, format, args...);
 }
+/// Characters in a field; a longer text is not cut.
+int punch_width(const Store& store);
+void punch_text(Store& store, std::string_view text);
+/// A field in `format`, or with high precision in twelve decimals.
+void punch_number(Store& store, Format<double> format, double value);
 /// A field in the format of amounts: four decimals, or twelve with high precision.
 void punch_amount(Store& store, double value);
 /// Ends a row or the heading line.

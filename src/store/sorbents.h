@@ -63,7 +63,8 @@ struct SurfaceCharge {
   EltList diffuse_layer_totals;
   std::vector<DiffuseLayerG> g;  // a copy of the surface starts without
   double la_psi = 0;
-  double psi = 0;  // V
+  Master* psi_master = nullptr;  // of plane 0, when the record was last saved
+  double psi = 0;                // V
   double psi1 = 0;
   double psi2 = 0;
   double capacitance0 = 0;  // F/m2

@@ -13,7 +13,14 @@ void dump_pp_assemblage(Store& store, int n_user);
 void dump_s_s_assemblage(Store& store, int n_user);
 void dump_kinetics(Store& store, int n_user);
 void dump_reaction(Store& store, int n_user);
+void dump_temperature(Store& store, int n_user);
+
+/// A mix, after the solutions that it is made of.
 void dump_mix(Store& store, int n_user);
+/// The same for a mix that need not be in the store, such as one of a column's own.
+void dump_mix(Store& store, const Mix& mix, int n_user);
+/// The MIX block alone.
+void dump_mix_fractions(Store& store, const Mix& mix, int n_user);
 
 /// The whole column, as a problem that restarts the transport at the next shift.
 void dump(Store& store);

@@ -1,0 +1,43 @@
+#include "input/column_options.h"
+
+#include "input/values.h"
+
+namespace lumivo {
+
+Action set_frequency(int& modulus, CellOutput output) {
+  constexpr int FALLBACK_FREQUENCY = 1000;
+  return [&modulus, output](Reader& reader) {
+    modulus = reader.integer().value_or(modulus);
+    if (modulus > 0) return;
+    modulus = FALLBACK_FREQUENCY;
+    reader.warning("%s frequency must be greater than 0. Frequency set to %d.",
+                   output == CellOutput::print ? "Print" : "Punch", modulus);
+  };
+}
+
+Action append_cells(std::vector<int>& cells) {
+  return [&cells](Reader& reader) { read_list_ints_range(reader, Sign::positive, cells); };
+}
+
+std::vector<bool> flag_cells(Reader& reader, const std::vector<int>& cells, int count,
+                             CellOutput output) {
+  std::vector<bool> flags(count);
+  for (const int cell : cells) {
+    if (cell >= 1 && cell <= count) {
+      flags[cell - 1] = true;
+    } else {
+      reader.warning("Cell number for %s is out of range, %d. Request ignored.",
+                     output == CellOutput::print ? "print" : "punch", cell);
+    }
+  }
+  return flags;
+}
+
+bool check_cell_count(Reader& reader, long long count, std::string_view block) {
+  if (count >= 0 && count <= MAX_LIST_SIZE) return true;
+  reader.error("Number of cells in %s keyword is negative or greater than %d.", block,
+               MAX_LIST_SIZE);
+  return false;
+}
+
+}  // namespace lumivo

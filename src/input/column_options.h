@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "input/options.h"
+
+// What ADVECTION and TRANSPORT read alike: which cells are printed and punched, and how often.
+namespace lumivo {
+
+enum class CellOutput { print, punch };
+
+/// Reads the number of shifts from one output to the next.
+Action set_frequency(int& modulus, CellOutput output);
+
+/// Appends the cell numbers and ranges of the line.
+Action append_cells(std::vector<int>& cells);
+
+/// A flag for each of `count` cells, set for those that are listed.
+std::vector<bool> flag_cells(Reader& reader, const std::vector<int>& cells, int count,
+                             CellOutput output);
+
+/// Whether a column may have that many cells; if not, that is reported.
+bool check_cell_count(Reader& reader, long long count, std::string_view block);
+
+}  // namespace lumivo

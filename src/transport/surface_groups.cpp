@@ -1,0 +1,279 @@
+#include "transport/surface_groups.h"
+
+#include "util/numbers.h"
+
+namespace lumivo {
+namespace {
+
+void scale(EltList& list, double factor) {
+  for (EltCoef& entry : list) entry.coef *= factor;
+}
+
+void add(EltList& sum, const EltList& list, double factor) {
+  add_elt_list(sum, list, factor);
+  elt_list_combine(sum);
+}
+
+void scale(SurfaceComp& comp, double factor) {
+  comp.moles *= factor;
+  comp.cb *= factor;
+  scale(comp.totals, factor);
+}
+
+void add(SurfaceComp& sum, const SurfaceComp& comp, double factor) {
+  sum.moles += factor * comp.moles;
+  sum.cb += factor * comp.cb;
+  add(sum.totals, comp.totals, factor);
+  sum.formula_totals = sum.totals;
+}
+
+void scale(SurfaceCharge& charge, double factor) {
+  charge.grams *= factor;
+  charge.charge_balance *= factor;
+  charge.mass_water *= factor;
+  scale(charge.diffuse_layer_totals, factor);
+}
+
+void add(SurfaceCharge& sum, const SurfaceCharge& charge, double factor) {
+  sum.grams += factor * charge.grams;
+  sum.charge_balance += factor * charge.charge_balance;
+  sum.mass_water += factor * charge.mass_water;
+  add(sum.diffuse_layer_totals, charge.diffuse_layer_totals, factor);
+}
+
+/// A surface without electrostatics has no charge records; the index then only names a group.
+bool has_charges(const Surface& surface) { return surface.type != SurfaceType::no_edl; }
+
+void update_transport_flag(Surface& surface) {
+  surface.transport = std::ranges::any_of(surface.comps, is_mobile);
+}
+
+constexpr std::string_view RELATED_PHASES =
+    "use of related phases (sites proportional to moles of an equilibrium phase)";
+constexpr std::string_view RELATED_RATE =
+    "use of related rate (sites proportional to moles of a kinetic reactant)";
+constexpr std::string_view RELATED_RATES =
+    "use of related rates (sites proportional to moles of a kinetic reactant)";
+
+bool check_same_kind(Messages& msg, const Surface& a, const Surface& b) {
+  const std::pair<bool, std::string_view> features[] = {
+      {a.dl_type != b.dl_type, "definition of diffuse layer"},
+      {a.type != b.type, "use of electrical double layer"},
+      {a.only_counter_ions != b.only_counter_ions, "use of only counter ions in the diffuse layer"},
+      {a.related_phases != b.related_phases, RELATED_PHASES},
+      {a.related_rate != b.related_rate, RELATED_RATE},
+  };
+  bool same = true;
+  for (const auto& [differs, feature] : features) {
+    if (!differs) continue;
+    msg.input_error_msg("Surfaces %d and %d differ in %s. Can not mix.", a.n_user, b.n_user,
+                        feature);
+    same = false;
+  }
+  return same;
+}
+
+bool check_same_reactant(Messages& msg, const SurfaceComp& a, const SurfaceComp& b) {
+  std::string_view feature;
+  if (!equal_nocase(a.phase_name, b.phase_name)) {
+    feature = RELATED_PHASES;
+  } else if (!equal_nocase(a.rate_name, b.rate_name)) {
+    feature = a.rate_name && b.rate_name ? RELATED_RATES : RELATED_RATE;
+  } else {
+    return true;
+  }
+  msg.input_error_msg("Surfaces differ in %s. Can not mix.", feature);
+  return false;
+}
+
+bool check_group(Messages& msg, const Surface& sum, const Surface& source, int group) {
+  return std::ranges::all_of(source.comps, [&](const SurfaceComp& comp) {
+    const int site = comp.charge == group ? find_site(sum, comp) : -1;
+    return site < 0 || check_same_reactant(msg, sum.comps[site], comp);
+  });
+}
+
+/// Adds the charge of a group, and answers the index that the group has in the sum.
+int add_group_charge(Surface& sum, const Surface& source, const SurfaceComp& member,
+                     double factor) {
+  const auto name_of = [](const SurfaceComp& comp) {
+    return surface_name_of(comp.master ? comp.master->element->name : comp.formula);
+  };
+  int unused = 0;
+  for (const SurfaceComp& comp : sum.comps) {
+    unused = std::max(unused, comp.charge + 1);
+    if (name_of(comp) != name_of(member)) continue;
+    if (has_charges(sum)) add(sum.charge.at(comp.charge), source.charge.at(member.charge), factor);
+    return comp.charge;
+  }
+  if (!has_charges(sum)) return unused;
+  sum.charge.push_back(surface_charge_duplicate(source.charge.at(member.charge)));
+  scale(sum.charge.back(), factor);
+  return isize(sum.charge) - 1;
+}
+
+/// The save-back expects the site types of a group to stand together.
+SurfaceComp& insert_into_group(Surface& surface, const SurfaceComp& comp, int group) {
+  std::vector<SurfaceComp>& comps = surface.comps;
+  const auto last = std::find_if(comps.rbegin(), comps.rend(),
+                                 [&](const SurfaceComp& other) { return other.charge == group; });
+  SurfaceComp& inserted = *comps.insert(last == comps.rend() ? comps.end() : last.base(), comp);
+  inserted.charge = group;
+  return inserted;
+}
+
+/// The first site type of the group that a program means by a name: the one of exactly that name,
+/// or else the first that begins with it.
+const SurfaceComp* find_group(const Surface& surface, std::string_view name) {
+  const SurfaceComp* found = nullptr;
+  for (const SurfaceComp& comp : surface.comps) {
+    if (surface_name_of(comp.formula) == name) return &comp;
+    if (!found && comp.formula.view().starts_with(name)) found = &comp;
+  }
+  return found;
+}
+
+/// One CHANGE_SURF on one surface.
+class GroupChange {
+ public:
+  GroupChange(Store& store, const ChangeSurfRequest& request, Surface& surface, int group)
+      : store_(store),
+        request_(request),
+        surface_(surface),
+        group_(group),
+        fraction_(request.fraction > 0 ? std::min(request.fraction, MAX_MOVED_FRACTION) : 0) {}
+
+  bool receiver_exists() const {
+    if (request_.new_comp_name == request_.comp_name) return true;
+    return std::ranges::any_of(surface_.comps, [&](const SurfaceComp& comp) {
+      return comp.charge != group_ && comp.formula.view().starts_with(request_.new_comp_name);
+    });
+  }
+
+  void move_to_existing_group() {
+    bool charge_moved = !has_charges(surface_);
+    for (SurfaceComp& comp : surface_.comps) {
+      if (comp.charge != group_) continue;
+      const SurfaceComp moved = renamed(comp);
+      const int site = find_site(surface_, moved);
+      if (site < 0) continue;
+      SurfaceComp& receiver = surface_.comps[site];
+      scale(comp, 1 - fraction_);
+      add(receiver, moved, fraction_);
+      receiver.dw = request_.new_dw;
+
+      if (std::exchange(charge_moved, true)) continue;
+      const SurfaceCharge former = surface_.charge.at(group_);
+      scale(surface_.charge.at(group_), 1 - fraction_);
+      add(surface_.charge.at(receiver.charge), former, fraction_);
+    }
+  }
+
+  /// The group takes the new name, and what does not move is added back under the old one.
+  void split_off_new_group() {
+    if (fraction_ == 0) return;
+    const Surface former = surface_;
+    for (SurfaceComp& comp : surface_.comps) {
+      if (comp.charge != group_) continue;
+      comp = renamed(comp);
+      require_master(comp);
+      scale(comp, fraction_);
+      comp.dw = request_.new_dw;
+    }
+    if (has_charges(surface_)) {
+      SurfaceCharge& charge = surface_.charge.at(group_);
+      charge.name = renamed(charge.name);
+      scale(charge, fraction_);
+    }
+    const SurfaceComp& member = *std::ranges::find(former.comps, group_, &SurfaceComp::charge);
+    sum_surface_comp(store_.msg, surface_, 1, former, member, 1 - fraction_, member.dw);
+  }
+
+ private:
+  Name renamed(Name name) const {
+    std::string text = name.str();
+    replace(request_.comp_name, request_.new_comp_name, text);
+    return store_.names.string_hsave(text);
+  }
+
+  /// Only the sites are renamed: a sorbed element may begin with the same letters.
+  SurfaceComp renamed(SurfaceComp comp) const {
+    comp.formula = renamed(comp.formula);
+    for (EltCoef& total : comp.totals) {
+      const Master* master = total.element->master;
+      if (!master || master->type != SpeciesType::surface) continue;
+      total.element = &store_.db.element_store(renamed(total.element->name));
+      comp.master = total.element->master;
+    }
+    elt_list_combine(comp.totals);
+    comp.formula_totals = comp.totals;
+    return comp;
+  }
+
+  void require_master(const SurfaceComp& comp) const {
+    if (comp.master && comp.master->type == SpeciesType::surface) return;
+    ++store_.msg.input_error;
+    store_.msg.fatal_msg("Element not defined in database, %s.", comp.formula);
+  }
+
+  Store& store_;
+  const ChangeSurfRequest& request_;
+  Surface& surface_;
+  int group_;
+  double fraction_;
+};
+
+}  // namespace
+
+int find_site(const Surface& surface, const SurfaceComp& comp) {
+  // One site type may have been written as Hfo_w here and as Hfo_wOH there.
+  const auto found = std::ranges::find_if(surface.comps, [&](const SurfaceComp& other) {
+    return other.formula == comp.formula || (other.master && other.master == comp.master);
+  });
+  return found == surface.comps.end() ? -1 : static_cast<int>(found - surface.comps.begin());
+}
+
+bool sum_surface_comp(Messages& msg, Surface& sum, double f_sum, const Surface& source,
+                      const SurfaceComp& member, double f_source, double new_dw) {
+  if (!check_same_kind(msg, sum, source) || !check_group(msg, sum, source, member.charge)) {
+    return false;
+  }
+  sum.description = Description("Copy", 0);
+  sum.equilibrate = false;
+  sum.n_solution = NO_SOLUTION;
+  for (SurfaceComp& comp : sum.comps) scale(comp, f_sum);
+  for (SurfaceCharge& charge : sum.charge) {
+    scale(charge, f_sum);
+    charge.g.clear();
+  }
+
+  const int group = add_group_charge(sum, source, member, f_source);
+  for (const SurfaceComp& comp : source.comps) {
+    if (comp.charge != member.charge) continue;
+    if (const int site = find_site(sum, comp); site >= 0) {
+      add(sum.comps[site], comp, f_source);
+      sum.comps[site].dw = new_dw;
+    } else {
+      SurfaceComp& added = insert_into_group(sum, comp, group);
+      scale(added, f_source);
+      added.dw = new_dw;
+    }
+  }
+  update_transport_flag(sum);
+  return true;
+}
+
+void reformat_surf(Store& store, const ChangeSurfRequest& request) {
+  Surface* surface = store.entities.surface.bsearch(request.cell_no);
+  const SurfaceComp* member = surface ? find_group(*surface, request.comp_name) : nullptr;
+  if (!member) return;
+  GroupChange change(store, request, *surface, member->charge);
+  if (change.receiver_exists()) {
+    change.move_to_existing_group();
+  } else {
+    change.split_off_new_group();
+  }
+  update_transport_flag(*surface);
+}
+
+}  // namespace lumivo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/reader.h"
+#include "input/options.h"
 #include "input/values.h"
 
 namespace lumivo {
@@ -24,15 +24,17 @@ T& define_entity(Reader& reader, EntityStore<T>& entities, Used<T>& used) {
   return entities.init(header.n_user, header.n_user_end, header.description);
 }
 
-/// Reads the number of the solution that an entity (`what`, for the message) is equilibrated with.
+/// The option that names the solution with which an entity (`what`, in the message) equilibrates.
 template <class T>
-void read_equilibrate(Reader& reader, T& entity, std::string_view what) {
-  if (const std::optional<int> n_solution = find_integer(reader)) {
-    entity.n_solution = *n_solution;
-    entity.equilibrate = true;
-  } else {
-    reader.line_error("Expected a solution number with which to equilibrate %s.", what);
-  }
+Action equilibrate_option(T& entity, const char* what) {
+  return [&entity, what](Reader& reader) {
+    if (const std::optional<int> n_solution = find_integer(reader)) {
+      entity.n_solution = *n_solution;
+      entity.equilibrate = true;
+    } else {
+      reader.line_error("Expected a solution number with which to equilibrate %s.", what);
+    }
+  };
 }
 
 }  // namespace lumivo

@@ -54,7 +54,7 @@ void select_entity(UseRecord& use, EntityType kind, int n_user) {
 
 int read_used_number(Reader& reader, std::string_view kind_word) {
   while (const Token word = reader.token()) {
-    if (to_lower(word.text.front()) == 'n') return NO_ENTITY;
+    if (word.initial() == 'n') return NO_ENTITY;
     if (word.type != TokenClass::digit) continue;
 
     const int n_user = to_int(word.text).value_or(NO_ENTITY);

@@ -10,9 +10,10 @@ bool Reader::next_line(const LineRequest& request) {
   return in_block();
 }
 
-void Reader::substitute_line(std::string_view text) {
-  line_ = {text.starts_with('-') ? LineCode::option : LineCode::data, nullptr, text, text};
-  rest = text;
+void Reader::substitute_line(std::string text) {
+  rewritten_ = std::move(text);
+  rest = rewritten_;
+  line_ = {rest.starts_with('-') ? LineCode::option : LineCode::data, nullptr, rest, rest};
 }
 
 void Reader::replace_first_word(std::string_view word) {
@@ -29,7 +30,15 @@ void Reader::replace_first_word(std::string_view word) {
 
 bool Reader::true_false(bool if_absent) {
   const Token word = token();
-  return word ? to_lower(word.text.front()) != 'f' : if_absent;
+  return word ? word.initial() != 'f' : if_absent;
+}
+
+bool Reader::optional_number(double& target) {
+  const std::optional<double> value = to_double(peek().text);
+  if (!value) return false;
+  target = *value;
+  token();
+  return true;
 }
 
 int Reader::numbers(std::span<double> targets) {

@@ -37,8 +37,8 @@ class Reader {
   std::string_view line_save() const { return line_.as_read; }
   bool reading_database() const { return text_ == InputText::database; }
 
-  /// Reads on in a line that the caller has put together, and keeps alive, in place of this one.
-  void substitute_line(std::string_view text);
+  /// Reads on in a line that the caller has put together, in place of this one.
+  void substitute_line(std::string text);
   /// Replaces the first word of the line, and puts the cursor behind it.
   void replace_first_word(std::string_view word);
 
@@ -53,6 +53,8 @@ class Reader {
   Token peek() const { return first_token(rest); }
   bool at_end() const { return !peek(); }
 
+  /// Takes the next word only if it is a number, and answers whether it was.
+  bool optional_number(double& target);
   /// Stores numbers until the targets or the numbers run out; answers how many were stored.
   int numbers(std::span<double> targets);
   int numbers(std::initializer_list<double*> targets);

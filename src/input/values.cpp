@@ -54,11 +54,18 @@ bool read_number_list(Reader& reader, std::vector<double>& values) {
   return true;
 }
 
+void read_step_values(Reader& reader, StepList& steps, std::string_view format_error) {
+  for (; !reader.at_end(); reader.token()) {
+    const std::string_view word = reader.peek().text;
+    if (append_repeated(reader, word, steps.values)) continue;
+    if (!contains(word, "*")) return;
+    reader.error("%s", format_error);
+  }
+}
+
 std::vector<double> read_list_doubles(Reader& reader) {
   std::vector<double> values;
-  for (; const std::optional<double> value = to_double(reader.peek().text); reader.token()) {
-    values.push_back(*value);
-  }
+  for (double value = 0; reader.optional_number(value);) values.push_back(value);
   return values;
 }
 

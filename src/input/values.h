@@ -31,6 +31,10 @@ bool append_repeated(Reader& reader, std::string_view word, std::vector<double>&
 /// and answers false, which the caller reports.
 bool read_number_list(Reader& reader, std::vector<double>& values);
 
+/// Appends numbers and "n*value" words up to the first word that is neither and has no '*'; the
+/// cursor is left before that word. A malformed "n*value" gives `format_error`.
+void read_step_values(Reader& reader, StepList& steps, std::string_view format_error);
+
 /// The numbers up to the first word that is none; the cursor is left before that word.
 std::vector<double> read_list_doubles(Reader& reader);
 

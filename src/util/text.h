@@ -60,6 +60,9 @@ struct Token {
   std::string_view text;
 
   explicit operator bool() const { return type != TokenClass::empty; }
+  bool is_name() const { return type == TokenClass::upper || type == TokenClass::lower; }
+  /// The first character in lower case, or '\0'.
+  char initial() const { return to_lower(char_at(text)); }
 };
 
 /// Takes the next word off the cursor. A ';' ends the text: the cursor never passes it.

@@ -1,0 +1,115 @@
+#include <algorithm>
+#include <limits>
+
+#include "input/blocks.h"
+#include "input/entity_header.h"
+#include "input/options.h"
+
+namespace lumivo {
+namespace {
+
+/// An amount below 0 counts as not given.
+constexpr double NOT_GIVEN = -1;
+
+void report_no_reactant(Reader& reader) { reader.error("No rate name has been defined."); }
+
+void read_value(Reader& reader, double& target, const char* what) {
+  const std::optional<double> value = reader.number();
+  if (!value) return reader.error("Expecting numerical value for %s.", what);
+  target = *value;
+}
+
+auto reactant_value(double KineticsComp::*field, const char* what) {
+  return [=](Reader& reader, KineticsComp& comp) { read_value(reader, comp.*field, what); };
+}
+
+void read_step_divide(Reader& reader, Kinetics& kinetics) {
+  read_value(reader, kinetics.step_divide, "step_divide");
+}
+
+/// An optional count, which may be written as a real number such as 1e3.
+Action set_count(int& target, const char* what) {
+  return [&target, what](Reader& reader) {
+    constexpr double LARGEST = std::numeric_limits<int>::max();
+    if (reader.at_end()) return;
+    const std::optional<double> value = reader.number();
+    if (!value) return reader.error("Expecting %s.", what);
+    target = static_cast<int>(std::clamp(*value, -LARGEST, LARGEST));
+  };
+}
+
+void read_parameters(Reader& reader, KineticsComp& comp) {
+  while (const Token word = reader.token()) {
+    if (const std::optional<double> value = to_double(word.text)) {
+      comp.d_params.push_back(*value);
+    } else {
+      comp.c_params.push_back(reader.intern(word.text));
+    }
+  }
+}
+
+void read_formula(Reader& reader, KineticsComp& comp) { read_name_coefs(reader, comp.list); }
+
+/// times [in n steps]
+void read_time_steps(Reader& reader, StepList& steps) {
+  static constexpr char ONE_TIME_ONLY[] =
+      "To define equal time increments, only one total time should be defined.";
+  if (steps.divisions > 0 && !reader.at_end()) return reader.line_error(ONE_TIME_ONLY);
+
+  read_step_values(reader, steps,
+                   "Format error in multiple, equal KINETICS timesteps.\n"
+                   "Correct is (for example): 20 4*10 2*5 3\n");
+  if (reader.at_end()) return;
+  if (steps.values.size() != 1) return reader.error(ONE_TIME_ONLY);
+
+  const std::optional<int> count = find_integer(reader);
+  if (count && *count <= 0) {
+    return reader.line_error(
+        "Expecting positive number for number of equal time increments for kinetics.");
+  }
+  steps.divisions = count.value_or(0);
+}
+
+void fill_in_defaults(Kinetics& kinetics) {
+  for (KineticsComp& comp : kinetics.comps) {
+    if (comp.list.empty()) comp.list = {{comp.rate_name, 1}};
+    if (comp.m0 < 0) comp.m0 = comp.m < 0 ? 1 : comp.m;
+    if (comp.m < 0) comp.m = comp.m0;
+  }
+  if (kinetics.steps.values.empty()) kinetics.steps.values = {1};
+}
+
+}  // namespace
+
+void read_kinetics(Reader& reader) {
+  Store& store = reader.store;
+  Kinetics& kinetics = define_entity(reader, store.entities.kinetics, store.use.kinetics);
+  Current<KineticsComp> reactant{report_no_reactant};
+  const auto add_reactant = [&kinetics](Reader& line) {
+    kinetics.comps.push_back({.rate_name = line.name(), .m = NOT_GIVEN, .m0 = NOT_GIVEN});
+    return &kinetics.comps.back();
+  };
+  const Options options = {
+      {"tol", reactant.apply(reactant_value(&KineticsComp::tol, "tolerance"))},
+      {"m", reactant.apply(reactant_value(&KineticsComp::m, "moles of reactant"))},
+      {"m0", reactant.apply(reactant_value(&KineticsComp::m0, "initial moles of reactant"))},
+      {"parms", reactant.apply(read_parameters)},
+      {"formula", reactant.apply(read_formula)},
+      {"steps", into(kinetics.steps, read_time_steps)},
+      {"step_divide", into(kinetics, read_step_divide)},
+      {"parameters", same_as("parms")},
+      {"runge-kutta", same_as("rk")},
+      {"runge_kutta", same_as("rk")},
+      {"rk", set_count(kinetics.rk, "order for Runge-Kutta method")},
+      {"bad_step_max", set_count(kinetics.bad_step_max, "maximal bad steps number")},
+      {"cvode", set_switch(kinetics.use_stiff)},
+      {"cvode_steps", set_count(kinetics.stiff_steps,
+                                "maximum number of steps for one call to the stiff integrator")},
+      {"cvode_order", set_count(kinetics.stiff_order,
+                                "number of terms (order) used in the stiff integrator (1-5)")},
+  };
+  read_options(reader, "KINETICS", options, reactant.defined_by(add_reactant));
+  fill_in_defaults(kinetics);
+}
+
+}  // namespace lumivo

@@ -1,0 +1,66 @@
+#include "input/sites.h"
+
+#include "store/formula.h"
+
+namespace lumivo {
+namespace {
+
+bool read_moles(Reader& reader, const SiteWording& wording, SiteComp& site) {
+  const std::optional<double> moles = reader.number();
+  if (!moles) reader.line_error("Expected %s.", wording.amount);
+  site.moles = moles.value_or(0);
+  return moles.has_value();
+}
+
+bool read_relation(Reader& reader, const SiteWording& wording, SiteComp& site) {
+  site.phase_name = reader.name();
+  if (!reader.at_end() && reader.peek().type != TokenClass::digit) {
+    const char kind = reader.token().initial();
+    if (kind == 'k') {
+      std::swap(site.rate_name, site.phase_name);
+    } else if (kind != 'e') {
+      reader.error(
+          "Character string expected to be 'equilibrium_phase' or 'kinetics' to relate %s to "
+          "mineral or kinetic reaction.\n",
+          wording.sorbent);
+      return false;
+    }
+  }
+  if (reader.optional_number(site.phase_proportion)) return true;
+  reader.error("Expected a coefficient to relate %s to mineral or kinetic reaction.\n",
+               wording.site);
+  return false;
+}
+
+bool parse_formula(Database& db, SiteComp& site, double moles) {
+  if (!get_elts_in_species(db, site.formula, moles, site.formula_totals)) return false;
+  elt_list_combine(site.formula_totals);
+  site.totals = site.formula_totals;
+
+  std::string_view formula = site.formula;
+  const std::optional<SpeciesName> species = get_token(db.msg, formula);
+  if (species) site.formula_z = species->z;
+  return species.has_value();
+}
+
+}  // namespace
+
+bool read_site(Reader& reader, const SiteWording& wording, SiteComp& site) {
+  if (reader.peek().type != TokenClass::upper) {
+    reader.line_error("Expected %s name to begin with a capital letter.", wording.site);
+    return false;
+  }
+  site.formula = reader.name();
+
+  if (reader.peek().type == TokenClass::digit) {
+    return read_moles(reader, wording, site) && parse_formula(reader.db, site, site.moles);
+  }
+  if (reader.peek().is_name()) {
+    return read_relation(reader, wording, site) && parse_formula(reader.db, site, 1);
+  }
+  reader.line_error("Expected concentration of %s, mineral name, or kinetic reaction name.",
+                    wording.site);
+  return false;
+}
+
+}  // namespace lumivo

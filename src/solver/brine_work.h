@@ -63,8 +63,6 @@ struct BrineWork {
   double kcl_b0 = 0;
   double kcl_b1 = 0;
   double kcl_c0 = 0;
-
-  std::vector<double> base_residual;  // of the difference quotients
 };
 
 }  // namespace lumivo

@@ -80,8 +80,6 @@ struct BrineParams {
 
   /// Whether activity coefficients are unknowns of the model.
   bool active() const { return pitzer_model || sit_model; }
-  /// Whether the hydrogen balance, and with it pe, is left out of the calculation.
-  bool without_redox() const { return pitzer_model && !pitzer_pe; }
 };
 
 /// Adds a parameter, in place of any of the same kind with the same species in the same order.

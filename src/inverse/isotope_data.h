@@ -1,0 +1,17 @@
+#pragma once
+
+#include "inverse/problem.h"
+
+// The isotope data of an inverse problem. What is wrong with it is counted as input errors.
+namespace lumivo {
+
+/// Finds the elements of the balanced isotopes, and makes an unknown of each valence state.
+void resolve_isotopes(Database& db, InverseProblem& problem);
+
+/// Checks that every ratio that a balance needs is given, and settles the solutions' uncertainties.
+void check_isotopes(Database& db, InverseProblem& problem);
+
+/// Hydrogen and oxygen, whose amounts are those of the water and have no balance of their own.
+bool is_element_of_water(const Database& db, const Master& primary);
+
+}  // namespace lumivo

@@ -1,0 +1,238 @@
+#include "inverse/model_search.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "inverse/model_report.h"
+#include "store/headings.h"
+
+namespace lumivo {
+namespace {
+
+constexpr double NO_TRANSFER = 1e-9;  // a smaller fraction or transfer is no part of a model
+constexpr int SEPARATOR_WIDTH = 79;
+constexpr unsigned SUBSETS_PER_POLL = 4096;
+
+bool is_subset(ModelMask a, ModelMask b) { return (a | b) == b; }
+
+/// A list of subsets.
+class MaskList {
+ public:
+  void add(ModelMask mask) { masks_.push_back(mask); }
+  int size() const { return isize(masks_); }
+
+  bool holds(ModelMask mask) const { return std::ranges::find(masks_, mask) != masks_.end(); }
+  bool has_superset_of(ModelMask mask) const {
+    return std::ranges::any_of(masks_, [=](ModelMask other) { return is_subset(mask, other); });
+  }
+  bool has_subset_of(ModelMask mask) const {
+    return std::ranges::any_of(masks_, [=](ModelMask other) { return is_subset(other, mask); });
+  }
+
+ private:
+  std::vector<ModelMask> masks_;
+};
+
+/// The choices of `size` out of `count` members, in lexicographic order.
+class Combinations {
+ public:
+  Combinations(int size, int count) : chosen_(size), count_(count) {
+    std::iota(chosen_.begin(), chosen_.end(), 0);
+  }
+
+  ModelMask mask() const {
+    ModelMask bits = 0;
+    for (const int member : chosen_) bits |= member_bit(member);
+    return bits;
+  }
+
+  bool advance() {
+    const int size = isize(chosen_);
+    for (int i = size - 1; i >= 0; --i) {
+      if (chosen_[i] == count_ - size + i) continue;
+      std::iota(chosen_.begin() + i, chosen_.end(), chosen_[i] + 1);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<int> chosen_;
+  int count_;
+};
+
+/// Feasibility is monotone: what a set of members cannot explain, no subset of it can, and no
+/// subset of a minimal model is feasible. The search solves only the subsets that neither rule
+/// settles.
+class ModelSearch {
+ public:
+  ModelSearch(Store& store, const InverseProblem& problem, const Tableau& tableau,
+              const std::function<void(const ModelView&)>& export_model)
+      : store_(store),
+        problem_(problem),
+        solver_(store, problem, tableau),
+        view_{problem, tableau, solver_.model()},
+        export_model_(export_model),
+        count_members_(problem.count_phases() + problem.count_solns()),
+        prints_(store.pr.all && store.pr.inverse) {}
+
+  void check_solutions() {
+    bool all_balance = true;
+    for (int k = 0; k < problem_.count_solns(); ++k) {
+      if (solver_.balances_alone(k)) continue;
+      store_.msg.error_msg("Not possible to balance solution %d with input uncertainties.",
+                           problem_.def.solns[k]);
+      all_balance = false;
+    }
+    if (!all_balance) store_.msg.fatal_msg("Calculations terminating.");
+  }
+
+  void enumerate() {
+    const ModelMask final_alone = member_bit(problem_.count_solns() - 1);
+    for (ModelMask solutions = 2 * final_alone - 1; solutions != final_alone; --solutions) {
+      for (int size = problem_.count_phases(); size >= 0; --size) {
+        const bool all_pruned = visit_subsets(solutions << problem_.count_phases(), size);
+        // The first subset is the whole, so without it there is no model at all.
+        if (minimal_.size() == 0) return post_mortem(store_.msg, view_);
+        if (all_pruned) break;
+      }
+    }
+  }
+
+  void print_summary() const {
+    if (!prints_) return;
+    Messages& msg = store_.msg;
+    msg.report("\nSummary of inverse modeling:\n\n");
+    msg.report("\tNumber of models found: %d\n", models_.size());
+    msg.report("\tNumber of minimal models found: %d\n", minimal_.size());
+    msg.report("\tNumber of infeasible sets of phases saved: %d\n", infeasible_.size());
+    msg.report("\tNumber of calls to cl1: %d\n", solver_.count_cl1_calls());
+  }
+
+ private:
+  /// Answers whether every subset with that many phases was known to be infeasible.
+  bool visit_subsets(ModelMask solutions, int size) {
+    bool all_pruned = true;
+    Combinations phases(size, problem_.count_phases());
+    do {
+      if (++subsets_visited_ % SUBSETS_PER_POLL == 0) store_.hooks.poll_interrupt();
+      const ModelMask mask = solutions | phases.mask();
+      if (infeasible_.has_superset_of(mask) || minimal_.has_superset_of(mask)) continue;
+      all_pruned = false;
+      if (problem_.def.minimal && minimal_.has_subset_of(mask)) continue;
+      if (is_feasible(mask)) take_model(without_idle_members(mask));
+    } while (phases.advance());
+    return all_pruned;
+  }
+
+  bool is_feasible(ModelMask mask) {
+    if (solver_.solve_with_mask(mask)) return true;
+    infeasible_.add(mask);
+    return false;
+  }
+
+  ModelMask without_idle_members(ModelMask mask) const {
+    for (int p = 0; p < problem_.count_phases(); ++p) {
+      if (equal(view_.transfer(p), 0, NO_TRANSFER)) mask &= ~member_bit(p);
+    }
+    for (int k = 0; k + 1 < problem_.count_solns(); ++k) {
+      if (equal(view_.fraction(k), 0, NO_TRANSFER)) {
+        mask &= ~member_bit(problem_.count_phases() + k);
+      }
+    }
+    return mask;
+  }
+
+  /// Reports a feasible subset if it is new, and a minimal model within it if that is.
+  void take_model(ModelMask mask) {
+    const bool reported = !problem_.def.minimal && !models_.holds(mask);
+    if (reported) {
+      show_model(mask);
+      save_model();
+    }
+    if (minimal_.has_subset_of(mask)) {
+      if (reported) print_separator();
+      return;
+    }
+
+    const ModelMask minimal = minimal_solve(mask);
+    if (reported && minimal == mask) print_minimal_note();
+    if (reported) print_separator();
+    if (!models_.holds(minimal)) {
+      show_model(minimal);
+      print_minimal_note();
+      print_separator();
+      save_model();
+    }
+    minimal_.add(minimal);
+  }
+
+  /// Drops, one after the other, each member that the rest can do without. The result is left
+  /// solved.
+  ModelMask minimal_solve(ModelMask mask) {
+    trace_mask("Beginning minimal solve: \n", mask);
+    for (int member = 0; member + 1 < count_members_; ++member) {
+      if (!has_member(mask, member)) continue;
+      const ModelMask smaller = mask & ~member_bit(member);
+      trace_mask("Solving for minimal\n", smaller);
+      if (!infeasible_.has_superset_of(smaller) && is_feasible(smaller)) mask = smaller;
+    }
+    trace_mask("\n\nMINIMAL MODEL\n\n", mask);
+    solver_.solve_with_mask(mask);
+    return mask;
+  }
+
+  void show_model(ModelMask mask) {
+    models_.add(mask);
+    if (problem_.def.range) solver_.range(mask);
+    status(store_, models_.size());
+    if (prints_) print_model(store_, view_);
+  }
+
+  void save_model() {
+    punch_model(store_, view_);
+    export_model_(view_);
+  }
+
+  void print_minimal_note() const {
+    if (prints_) store_.msg.report("\nModel contains minimum number of phases.\n");
+  }
+
+  void print_separator() const {
+    if (prints_) store_.msg.report("%s\n\n", std::string(SEPARATOR_WIDTH, '='));
+  }
+
+  void trace_mask(std::string_view heading, ModelMask mask) const {
+    if (!store_.knobs.debug_inverse) return;
+    store_.msg.report("%s", heading);
+    for (int member = count_members_ - 1; member >= 0; --member) {
+      store_.msg.report("%d  ", has_member(mask, member));
+    }
+    store_.msg.report("\n");
+  }
+
+  Store& store_;
+  const InverseProblem& problem_;
+  SubsetSolver solver_;
+  ModelView view_;
+  const std::function<void(const ModelView&)>& export_model_;
+  int count_members_;
+  bool prints_;
+
+  MaskList models_;
+  MaskList infeasible_;
+  MaskList minimal_;
+  unsigned subsets_visited_ = 0;
+};
+
+}  // namespace
+
+void search_models(Store& store, const InverseProblem& problem, const Tableau& tableau,
+                   const std::function<void(const ModelView&)>& export_model) {
+  ModelSearch search(store, problem, tableau, export_model);
+  search.check_solutions();
+  search.enumerate();
+  search.print_summary();
+}
+
+}  // namespace lumivo

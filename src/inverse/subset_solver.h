@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vector>
+
+#include "inverse/tableau.h"
+#include "numerics/cl1.h"
+
+namespace lumivo {
+
+/// The solution of one subset, by column of the full tableau; absent members hold 0.
+struct InverseModel {
+  std::vector<double> inv_delta;
+  double sum_residuals = 0;
+  std::vector<double> min_delta;  // of the fractions and phase transfers, when ranges are asked for
+  std::vector<double> max_delta;
+};
+
+/// Solves a problem for subsets of its members, each on a copy of the tableau cut down to them.
+class SubsetSolver {
+ public:
+  SubsetSolver(Store& store, const InverseProblem& problem, const Tableau& tableau);
+
+  /// Whether solution k can be adjusted to electrical balance within its uncertainties.
+  bool balances_alone(int k);
+  /// Whether the subset is feasible. Either way the point reached becomes the `model`.
+  bool solve_with_mask(ModelMask mask);
+  /// Gives the `model` the limits of its members, and of the forced ones.
+  void range(ModelMask mask);
+
+  const InverseModel& model() const { return model_; }
+  int count_cl1_calls() const { return count_cl1_calls_; }
+
+ private:
+  void shrink_array(const Matrix& source, ModelMask mask);
+  int keep_rows(const Matrix& source, int first, int end, double negligible);
+  L1Result solve_reduced(int max_iter);
+  double extreme(int column, double target, ModelMask mask);
+
+  void trace_subset() const;
+  void trace_range_problem() const;
+  void trace_reduced_array() const;
+  void trace_columns() const;
+  void trace_solution() const;
+
+  Store& store_;
+  const InverseProblem& problem_;
+  const Tableau& tableau_;
+  std::vector<int> owner_;  // of each column: the member that it goes with, or -1
+  InverseModel model_;
+  int count_cl1_calls_ = 0;
+
+  Matrix variant_;  // the tableau with rows replaced for a special question
+  L1Problem reduced_;
+  std::vector<int> col_back_;  // where each reduced column and row came from
+  std::vector<int> row_back_;
+  std::vector<double> work_array_;
+  std::vector<double> x_;
+  std::vector<double> res_;
+  L1Workspace workspace_;
+};
+
+}  // namespace lumivo

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "solver/model_sums.h"
 #include "solver/solver.h"
 
 // The steps of a Newton iteration, which the drivers of all activity models share.
@@ -9,6 +10,8 @@ namespace lumivo {
 
 /// The ionic strength is kept at or above this, mol/kgw.
 constexpr double MIN_IONIC_STRENGTH = 1e-8;
+/// Under ion association the activity of water is 1 less this times the sum of the molalities.
+constexpr double WATER_ACTIVITY_SLOPE = 0.017;
 
 /// One call of a Newton driver, with its counters. The settings that it changes for a while (the
 /// delayed water switch, the trace of the last iteration) are put back however it ends.
@@ -56,7 +59,7 @@ std::optional<int> revise_activities(System& sys);
 /// `revise_activities` with the ionic strength and activity coefficients of ion association.
 void revise_guesses(System& sys);
 
-/// Activity coefficients of the ion-association model at ionic strength mu.
+/// Activity coefficients at ionic strength mu, with their derivatives.
 void gammas(System& sys, double mu);
 /// Moles of the sites that an exchange or surface species sits on; also kept in its `alk`.
 double site_total(Species& species);
@@ -89,8 +92,12 @@ void keep_base_residuals(System& sys);
 /// but what follows from it is left for the caller to evaluate again.
 void difference_column(System& sys, Unknown& unknown, double step, void (*evaluate)(System&));
 
+/// Whether a step must leave every phase saturated or undersaturated.
+enum class SignConstraints { off, on };
 /// Solves for the Newton step as a constrained L1 problem.
-L1Status ineq(System& sys, bool sign_constraints);
+L1Status ineq(System& sys, SignConstraints signs);
+/// Shortens the step where it would move an unknown too far, and finds the mass that it transfers.
+void limit_step(System& sys);
 /// Limits the step and applies it.
 void reset(System& sys);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "numerics/cl1.h"
+#include "solver/debye_huckel.h"
 
 namespace lumivo {
 
@@ -13,12 +14,10 @@ struct Species;
 struct ActivityConstants {
   double tc = std::numeric_limits<double>::quiet_NaN();
   int db_revision = -1;
-  double a = 0;  // Debye-Hueckel, (kg/mol)^1/2
-  double b = 0;  // the same per Angstrom
-  double llnl_a = 0;
-  double llnl_b = 0;
-  double llnl_bdot = 0;
-  double co2_g = 0;
+  DebyeHuckel water;
+  DebyeHuckel llnl;  // from the tables of the B-dot model
+  double bdot = 0;
+  double co2_g = 0;  // ln gamma of CO2 is g mu - h mu / (mu + 1)
   double co2_h = 0;
 };
 

@@ -1,0 +1,348 @@
+#include "numerics/cl1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+// Every unknown and every residual is a variable with a positive and a negative part. A first stage
+// minimises the sum of the forbidden parts, a second the sum of the parts of the L1 residuals. Both
+// objectives are piecewise linear, so one step may carry several basic variables through zero.
+//
+// The tableau holds signed variables and notes which part of each is basic, so nothing is ever
+// negated. It shrinks as the work goes on, as in Gaussian elimination: the column of a satisfied
+// equality is dropped, and the row of a free unknown is set aside for back substitution.
+namespace lumivo {
+namespace {
+
+using Range = L1Workspace::Range;
+using Row = L1Workspace::Row;
+using Column = L1Workspace::Column;
+using Breakpoint = L1Workspace::Breakpoint;
+
+constexpr double BARRED = std::numeric_limits<double>::infinity();
+constexpr double CHECK_TOLERANCE_FACTOR = 10;
+
+Range range_of_sign(double code) {
+  return code > 0 ? Range::not_negative : code < 0 ? Range::not_positive : Range::free;
+}
+
+bool forbids(Range range, double side) {
+  return range == Range::zero || range == (side > 0 ? Range::not_positive : Range::not_negative);
+}
+
+double side_of(double value) { return value < 0 ? -1 : 1; }
+
+/// target += factor * source over [first, last]. Working in pairs gives vector code without a
+/// remainder loop; the spare last column of the tableau takes the overhang.
+inline void add_multiple(double* __restrict target, const double* __restrict source, double factor,
+                         std::ptrdiff_t first, std::ptrdiff_t last) {
+  for (std::ptrdiff_t j = first; j <= last; j += 2) {
+    target[j] += factor * source[j];
+    target[j + 1] += factor * source[j + 1];
+  }
+}
+
+template <class T>
+T* with_room(std::vector<T>& storage, std::size_t size) {
+  if (storage.size() < size) storage.resize(size);
+  return storage.data();
+}
+
+enum class Stage { feasibility, optimisation };
+
+/// A non-basic variable that lowers the objective by `gain` per unit when it moves to `side`.
+struct Entering {
+  int column;
+  double side;
+  double gain;
+};
+
+class Simplex {
+ public:
+  Simplex(const L1Problem& problem, L1Workspace& work)
+      : problem_(problem),
+        n_(problem.n),
+        count_rows_(problem.k + problem.l + problem.m),
+        toler_(problem.toler),
+        gains_(problem.q.data() + std::ptrdiff_t{count_rows_} * (n_ + 2)),
+        ranges_(with_room(work.ranges, n_ + count_rows_)),
+        values_(with_room(work.values, n_ + count_rows_)),
+        rows_(with_room(work.rows, count_rows_)),
+        active_(rows_),
+        rows_end_(rows_ + count_rows_),
+        columns_(with_room(work.columns, n_)),
+        column_variables_(with_room(work.column_variables, n_)),
+        breakpoints_(with_room(work.breakpoints, count_rows_)),
+        solved_first_(with_room(work.solved_first, n_)),
+        solved_columns_(with_room(work.solved_columns, std::size_t(n_) * n_)) {
+    set_ranges();
+    start_from_origin();
+  }
+
+  L1Result solve() {
+    L1Result result;
+    result.kode = minimise(Stage::feasibility);
+    if (result.kode == L1Status::optimal) {
+      result.kode = infeasibility() > toler_ ? L1Status::infeasible : minimise(Stage::optimisation);
+    }
+    result.iter = pivots_;
+    result.error = write_solution();
+    if (problem_.check && result.kode == L1Status::optimal && !constraints_hold()) {
+      result.kode = L1Status::infeasible;
+      result.failed_check = true;
+    }
+    return result;
+  }
+
+ private:
+  std::span<Row> active_rows() const { return {active_, rows_end_}; }
+
+  void set_ranges() {
+    Range* const residuals = ranges_ + n_;
+    if (problem_.sign_constraints) {
+      std::transform(problem_.x.data(), problem_.x.data() + n_, ranges_, range_of_sign);
+      std::transform(problem_.res.data(), problem_.res.data() + problem_.k, residuals,
+                     range_of_sign);
+    } else {
+      std::fill_n(ranges_, n_ + problem_.k, Range::free);
+    }
+    std::fill_n(residuals + problem_.k, problem_.l, Range::zero);
+    std::fill_n(residuals + problem_.k + problem_.l, problem_.m, Range::not_negative);
+  }
+
+  void start_from_origin() {
+    for (int j = 0; j < n_; ++j) column_variables_[j] = j;
+    double* entries = problem_.q.data();
+    for (int i = 0; i < count_rows_; ++i, entries += n_ + 2) {
+      entries[n_ + 1] = 0;
+      rows_[i] = {entries, n_ + i, side_of(entries[n_]), 0};
+    }
+  }
+
+  double part_cost(int variable, double side) const {
+    if (stage_ == Stage::feasibility) return forbids(ranges_[variable], side) ? 1 : 0;
+    return variable >= n_ && variable < n_ + problem_.k ? 1 : 0;
+  }
+
+  Column entry_costs(int variable) const {
+    const double cost = stage_ == Stage::feasibility ? 0 : part_cost(variable, 1);
+    const Range range = ranges_[variable];
+    return {forbids(range, 1) ? BARRED : cost, forbids(range, -1) ? BARRED : cost};
+  }
+
+  void set_side(Row& row, double side) const {
+    row.side = side;
+    row.cost = part_cost(row.variable, side);
+  }
+
+  void begin_stage(Stage stage) {
+    stage_ = stage;
+    any_pinned_ = false;
+    for (Row& row : active_rows()) {
+      const Range range = ranges_[row.variable];
+      set_side(row, range == Range::free ? side_of(row.entries[n_]) : row.side);
+      any_pinned_ |= stage == Stage::optimisation && forbids(range, row.side);
+    }
+    for (int j = first_; j < n_; ++j) columns_[j] = entry_costs(column_variables_[j]);
+  }
+
+  L1Status minimise(Stage stage) {
+    begin_stage(stage);
+    while (const std::optional<Entering> entering = choose_column()) {
+      if (pivots_ >= problem_.max_iter) return L1Status::iteration_limit;
+      Row* row = any_pinned_ ? pinned_row(entering->column) : nullptr;
+      if (!row) row = choose_row(*entering);
+      if (!row) return L1Status::rounding;
+      pivot(*row, *entering);
+      ++pivots_;
+    }
+    return L1Status::optimal;
+  }
+
+  /// The gains are summed afresh for every pivot. Carried along, they would keep the rounding
+  /// errors of large rows that have long left the objective, and those can exceed the tolerance.
+  std::optional<Entering> choose_column() {
+    std::fill(gains_ + first_, gains_ + n_ + 2, 0.0);
+    for (const Row& row : active_rows()) {
+      if (row.cost != 0) add_multiple(gains_, row.entries, row.side, first_, n_ - 1);
+    }
+    int best = -1;
+    double best_gain = toler_;
+    for (int j = first_; j < n_; ++j) {
+      const double gain = std::max(gains_[j] - columns_[j].up, -gains_[j] - columns_[j].down);
+      if (gain > best_gain) {
+        best_gain = gain;
+        best = j;
+      }
+    }
+    if (best < 0) return std::nullopt;
+    return Entering{best, side_of(gains_[best]), best_gain};
+  }
+
+  /// A forbidden part that the first stage left basic at zero must not move, so it leaves the basis
+  /// as soon as a column would move it.
+  Row* pinned_row(int column) const {
+    Row* pinned = nullptr;
+    double largest = toler_;
+    for (Row& row : active_rows()) {
+      if (std::abs(row.entries[column]) > largest && forbids(ranges_[row.variable], row.side)) {
+        largest = std::abs(row.entries[column]);
+        pinned = &row;
+      }
+    }
+    if (pinned) pinned->entries[n_] = 0;
+    return pinned;
+  }
+
+  /// How much the slope of the objective rises, per unit rate, when a variable passes zero.
+  double kink(Range range) const {
+    if (stage_ == Stage::feasibility) return range == Range::zero ? 2 : 1;
+    return range == Range::free ? 2 : BARRED;
+  }
+
+  Breakpoint* list_breakpoints(const Entering& entering) const {
+    Breakpoint* end = breakpoints_;
+    for (Row& row : active_rows()) {
+      const double rate = row.side * entering.side * row.entries[entering.column];
+      if (rate > toler_ &&
+          (stage_ == Stage::optimisation || ranges_[row.variable] != Range::free)) {
+        *end++ = {row.side * row.entries[n_] / rate, rate, &row};
+      }
+    }
+    return end;
+  }
+
+  /// Passes the breakpoints in order while the objective still falls. It is bounded below, so any
+  /// gain that is left at the last one is rounding.
+  Row* choose_row(const Entering& entering) const {
+    double gain = entering.gain;
+    for (Breakpoint* end = list_breakpoints(entering); end != breakpoints_; --end) {
+      Breakpoint* const nearest = std::min_element(
+          breakpoints_, end, [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
+      Row& row = *nearest->row;
+      gain -= kink(ranges_[row.variable]) * nearest->rate;
+      if (gain <= toler_ || end == breakpoints_ + 1) return &row;
+      set_side(row, -row.side);
+      *nearest = end[-1];
+    }
+    return nullptr;
+  }
+
+  void pivot(Row& row, const Entering& entering) {
+    const int j = entering.column;
+    const int leaving = row.variable;
+    row.variable = column_variables_[j];
+    set_side(row, entering.side);
+    if (ranges_[leaving] == Range::zero) {
+      const int dropped = first_++;
+      column_variables_[j] = column_variables_[dropped];
+      columns_[j] = columns_[dropped];
+      eliminate(row.entries, j, row.entries[dropped],
+                [dropped](const double* entries) { return entries[dropped]; });
+    } else {
+      column_variables_[j] = leaving;
+      columns_[j] = entry_costs(leaving);
+      eliminate(row.entries, j, 1, [](const double*) { return 0.0; });
+    }
+    if (row.variable < n_ && ranges_[row.variable] == Range::free) set_aside(row);
+  }
+
+  /// Solves the pivot row for the variable of column j and substitutes it in the other rows. The
+  /// column goes to another variable, whose entries are `own_entry` and `other_entry(row)`.
+  template <class OtherEntry>
+  void eliminate(double* pivot_row, int j, double own_entry, OtherEntry other_entry) const {
+    const int first = first_;
+    const int last = n_;
+    const double element = pivot_row[j];
+    pivot_row[j] = own_entry;
+    for (std::ptrdiff_t c = first; c <= last; c += 2) {
+      pivot_row[c] /= element;
+      pivot_row[c + 1] /= element;
+    }
+    for (const Row& row : active_rows()) {
+      double* const entries = row.entries;
+      if (entries == pivot_row) continue;
+      const double factor = entries[j];
+      entries[j] = other_entry(entries);
+      if (factor != 0) add_multiple(entries, pivot_row, -factor, first, last);
+    }
+  }
+
+  /// A free unknown never leaves the basis. Its row is kept with the variables that it refers to.
+  void set_aside(Row& row) {
+    const std::ptrdiff_t position = active_ - rows_;
+    solved_first_[position] = first_;
+    std::copy(column_variables_ + first_, column_variables_ + n_,
+              solved_columns_ + position * n_ + first_);
+    std::swap(row, *active_++);
+  }
+
+  double infeasibility() const {
+    double sum = 0;
+    for (const Row& row : active_rows()) {
+      if (row.cost != 0) sum += row.side * row.entries[n_];
+    }
+    return sum;
+  }
+
+  /// Answers the sum of the absolute L1 residuals.
+  double write_solution() const {
+    std::fill_n(values_, n_ + count_rows_, 0.0);
+    for (const Row& row : active_rows()) values_[row.variable] = row.entries[n_];
+    for (std::ptrdiff_t position = active_ - rows_; position-- > 0;) {
+      const Row& row = rows_[position];
+      const int* const variables = solved_columns_ + position * n_;
+      double value = row.entries[n_];
+      for (int j = solved_first_[position]; j < n_; ++j) {
+        value -= row.entries[j] * values_[variables[j]];
+      }
+      values_[row.variable] = value;
+    }
+    std::copy_n(values_, n_, problem_.x.data());
+    std::copy_n(values_ + n_, count_rows_, problem_.res.data());
+    double error = 0;
+    for (int i = 0; i < problem_.k; ++i) error += std::abs(values_[n_ + i]);
+    return error;
+  }
+
+  bool constraints_hold() const {
+    for (int variable = 0; variable < n_ + count_rows_; ++variable) {
+      const double value = values_[variable];
+      if (std::abs(value) > CHECK_TOLERANCE_FACTOR * toler_ && forbids(ranges_[variable], value)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const L1Problem& problem_;
+  const int n_;
+  const int count_rows_;
+  const double toler_;
+  double* const gains_;  // per column, of moving its variable upward, before its own cost
+  Range* const ranges_;
+  double* const values_;
+
+  Row* const rows_;  // those before `active_` have been set aside
+  Row* active_;
+  Row* const rows_end_;
+  Column* const columns_;  // those before `first_` have been dropped
+  int* const column_variables_;
+  int first_ = 0;
+  Breakpoint* const breakpoints_;
+  int* const solved_first_;    // `first_` when each row was set aside
+  int* const solved_columns_;  // and `column_variables_`
+
+  Stage stage_ = Stage::feasibility;
+  bool any_pinned_ = false;
+  int pivots_ = 0;
+};
+
+}  // namespace
+
+L1Result cl1(const L1Problem& problem, L1Workspace& workspace) {
+  return Simplex(problem, workspace).solve();
+}
+
+}  // namespace lumivo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "solver/system.h"
+
+// Small readings of a prepared model, which the steps of the solver share.
+namespace lumivo {
+
+inline void replay(const std::vector<SumTerm0>& terms) {
+  for (const SumTerm0& term : terms) *term.target += term.coef;
+}
+inline void replay(const std::vector<SumTerm1>& terms) {
+  for (const SumTerm1& term : terms) *term.target += *term.source;
+}
+inline void replay(const std::vector<SumTerm2>& terms) {
+  for (const SumTerm2& term : terms) *term.target += term.coef * *term.source;
+}
+
+/// The log of the activity product of a reaction that is written in master species.
+inline double log_activity_product(const Rxn& rxn) {
+  double sum = 0;
+  for (const RxnToken& term : rxn.terms()) sum += term.coef * term.species->la;
+  return sum;
+}
+
+/// The run of unknowns of one type that begins at `first`, which may be null.
+inline std::span<Unknown> unknowns_from(Model& model, const Unknown* first) {
+  if (!first) return {};
+  const auto begin = model.x.begin() + first->number;
+  auto end = begin;
+  while (end != model.x.end() && end->type == first->type) ++end;
+  return {begin, end};
+}
+
+/// Whether a step can move mass between the solution and other phases.
+inline bool has_phase_unknowns(const Model& model) {
+  return model.pure_phase_unknown || model.gas_unknown || model.s_s_unknown;
+}
+
+/// The ionic strength of the current molalities, mol/kgw.
+inline double summed_ionic_strength(const Model& model) {
+  return 0.5 * model.mu_unknown->calculated / model.mass_water_aq_x;
+}
+
+/// The surface in use when its diffuse layer is modelled, else null.
+inline Surface* layered_surface(const System& sys) {
+  return sys.model.dl_type_x == DlType::none ? nullptr : sys.use.surface.ptr;
+}
+
+}  // namespace lumivo

@@ -29,28 +29,26 @@ void dump_water(Store& store) {
     dump_if_used(store, use.solution, dump_solution);
     return;
   }
-  for (const MixComp& comp : mix->comps) dump_solution(store, comp.n_solution);
-  dump_mix(store, use.mix.n_user);
+  dump_mix(store, *mix, use.mix.n_user);
 }
 
 void dump_failed_system(Store& store) {
   Messages& msg = store.msg;
   const UseRecord& use = store.use;
-  if (!msg.fileprint) return;
   if (!msg.output_open(OutputKind::dump, ERROR_DUMP_FILE)) {
     msg.input_error_msg("Can't open file, %s.", ERROR_DUMP_FILE);
     return;
   }
   dump_if_used(store, use.irrev, dump_reaction);
   dump_if_used(store, use.kinetics, dump_kinetics);
-  msg.output_msg(OutputKind::dump, "END\n");
+  msg.output_message(OutputKind::dump, "END\n");
   dump_water(store);
   dump_if_used(store, use.pp_assemblage, dump_pp_assemblage);
   dump_if_used(store, use.exchange, dump_exchange);
   dump_if_used(store, use.surface, dump_surface);
   dump_if_used(store, use.gas_phase, dump_gas_phase);
   dump_if_used(store, use.s_s_assemblage, dump_s_s_assemblage);
-  msg.output_msg(OutputKind::dump, "END\n");
+  msg.output_message(OutputKind::dump, "END\n");
   msg.output_close(OutputKind::dump);
 }
 

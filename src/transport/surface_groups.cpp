@@ -41,7 +41,6 @@ void add(SurfaceCharge& sum, const SurfaceCharge& charge, double factor) {
   add(sum.diffuse_layer_totals, charge.diffuse_layer_totals, factor);
 }
 
-/// A surface without electrostatics has no charge records; the index then only names a group.
 bool has_charges(const Surface& surface) { return surface.type != SurfaceType::no_edl; }
 
 void update_transport_flag(Surface& surface) {
@@ -86,40 +85,26 @@ bool check_same_reactant(Messages& msg, const SurfaceComp& a, const SurfaceComp&
   return false;
 }
 
-bool check_group(Messages& msg, const Surface& sum, const Surface& source, int group) {
+bool check_group(Messages& msg, const Surface& sum, const Surface& source, std::string_view group) {
   return std::ranges::all_of(source.comps, [&](const SurfaceComp& comp) {
-    const int site = comp.charge == group ? find_site(sum, comp) : -1;
+    const int site = group_of(comp) == group ? find_site(sum, comp) : -1;
     return site < 0 || check_same_reactant(msg, sum.comps[site], comp);
   });
 }
 
-/// Adds the charge of a group, and answers the index that the group has in the sum.
+/// Adds the charge of a group, and answers its index in the sum.
 int add_group_charge(Surface& sum, const Surface& source, const SurfaceComp& member,
                      double factor) {
-  const auto name_of = [](const SurfaceComp& comp) {
-    return surface_name_of(comp.master ? comp.master->element->name : comp.formula);
-  };
-  int unused = 0;
-  for (const SurfaceComp& comp : sum.comps) {
-    unused = std::max(unused, comp.charge + 1);
-    if (name_of(comp) != name_of(member)) continue;
-    if (has_charges(sum)) add(sum.charge.at(comp.charge), source.charge.at(member.charge), factor);
-    return comp.charge;
+  if (!has_charges(sum)) return -1;
+  const SurfaceCharge& charge = source.charge.at(member.charge);
+  const auto present = std::ranges::find(sum.comps, group_of(member), group_of);
+  if (present != sum.comps.end()) {
+    add(sum.charge.at(present->charge), charge, factor);
+    return present->charge;
   }
-  if (!has_charges(sum)) return unused;
-  sum.charge.push_back(surface_charge_duplicate(source.charge.at(member.charge)));
+  sum.charge.push_back(surface_charge_duplicate(charge));
   scale(sum.charge.back(), factor);
   return isize(sum.charge) - 1;
-}
-
-/// The save-back expects the site types of a group to stand together.
-SurfaceComp& insert_into_group(Surface& surface, const SurfaceComp& comp, int group) {
-  std::vector<SurfaceComp>& comps = surface.comps;
-  const auto last = std::find_if(comps.rbegin(), comps.rend(),
-                                 [&](const SurfaceComp& other) { return other.charge == group; });
-  SurfaceComp& inserted = *comps.insert(last == comps.rend() ? comps.end() : last.base(), comp);
-  inserted.charge = group;
-  return inserted;
 }
 
 /// The first site type of the group that a program means by a name: the one of exactly that name,
@@ -127,7 +112,7 @@ SurfaceComp& insert_into_group(Surface& surface, const SurfaceComp& comp, int gr
 const SurfaceComp* find_group(const Surface& surface, std::string_view name) {
   const SurfaceComp* found = nullptr;
   for (const SurfaceComp& comp : surface.comps) {
-    if (surface_name_of(comp.formula) == name) return &comp;
+    if (group_of(comp) == name) return &comp;
     if (!found && comp.formula.view().starts_with(name)) found = &comp;
   }
   return found;
@@ -136,24 +121,26 @@ const SurfaceComp* find_group(const Surface& surface, std::string_view name) {
 /// One CHANGE_SURF on one surface.
 class GroupChange {
  public:
-  GroupChange(Store& store, const ChangeSurfRequest& request, Surface& surface, int group)
+  GroupChange(Store& store, const ChangeSurfRequest& request, Surface& surface,
+              const SurfaceComp& member)
       : store_(store),
         request_(request),
         surface_(surface),
-        group_(group),
+        group_(group_of(member)),
+        charge_(member.charge),
         fraction_(request.fraction > 0 ? std::min(request.fraction, MAX_MOVED_FRACTION) : 0) {}
 
   bool receiver_exists() const {
     if (request_.new_comp_name == request_.comp_name) return true;
     return std::ranges::any_of(surface_.comps, [&](const SurfaceComp& comp) {
-      return comp.charge != group_ && comp.formula.view().starts_with(request_.new_comp_name);
+      return group_of(comp) != group_ && comp.formula.view().starts_with(request_.new_comp_name);
     });
   }
 
   void move_to_existing_group() {
     bool charge_moved = !has_charges(surface_);
     for (SurfaceComp& comp : surface_.comps) {
-      if (comp.charge != group_) continue;
+      if (group_of(comp) != group_) continue;
       const SurfaceComp moved = renamed(comp);
       const int site = find_site(surface_, moved);
       if (site < 0) continue;
@@ -163,8 +150,8 @@ class GroupChange {
       receiver.dw = request_.new_dw;
 
       if (std::exchange(charge_moved, true)) continue;
-      const SurfaceCharge former = surface_.charge.at(group_);
-      scale(surface_.charge.at(group_), 1 - fraction_);
+      const SurfaceCharge former = surface_.charge.at(charge_);
+      scale(surface_.charge.at(charge_), 1 - fraction_);
       add(surface_.charge.at(receiver.charge), former, fraction_);
     }
   }
@@ -174,18 +161,18 @@ class GroupChange {
     if (fraction_ == 0) return;
     const Surface former = surface_;
     for (SurfaceComp& comp : surface_.comps) {
-      if (comp.charge != group_) continue;
+      if (group_of(comp) != group_) continue;
       comp = renamed(comp);
       require_master(comp);
       scale(comp, fraction_);
       comp.dw = request_.new_dw;
     }
     if (has_charges(surface_)) {
-      SurfaceCharge& charge = surface_.charge.at(group_);
+      SurfaceCharge& charge = surface_.charge.at(charge_);
       charge.name = renamed(charge.name);
       scale(charge, fraction_);
     }
-    const SurfaceComp& member = *std::ranges::find(former.comps, group_, &SurfaceComp::charge);
+    const SurfaceComp& member = *std::ranges::find(former.comps, group_, group_of);
     sum_surface_comp(store_.msg, surface_, 1, former, member, 1 - fraction_, member.dw);
   }
 
@@ -219,7 +206,8 @@ class GroupChange {
   Store& store_;
   const ChangeSurfRequest& request_;
   Surface& surface_;
-  int group_;
+  std::string_view group_;
+  int charge_;
   double fraction_;
 };
 
@@ -235,7 +223,7 @@ int find_site(const Surface& surface, const SurfaceComp& comp) {
 
 bool sum_surface_comp(Messages& msg, Surface& sum, double f_sum, const Surface& source,
                       const SurfaceComp& member, double f_source, double new_dw) {
-  if (!check_same_kind(msg, sum, source) || !check_group(msg, sum, source, member.charge)) {
+  if (!check_same_kind(msg, sum, source) || !check_group(msg, sum, source, group_of(member))) {
     return false;
   }
   sum.description = Description("Copy", 0);
@@ -247,15 +235,16 @@ bool sum_surface_comp(Messages& msg, Surface& sum, double f_sum, const Surface& 
     charge.g.clear();
   }
 
-  const int group = add_group_charge(sum, source, member, f_source);
+  const int charge = add_group_charge(sum, source, member, f_source);
   for (const SurfaceComp& comp : source.comps) {
-    if (comp.charge != member.charge) continue;
+    if (group_of(comp) != group_of(member)) continue;
     if (const int site = find_site(sum, comp); site >= 0) {
       add(sum.comps[site], comp, f_source);
       sum.comps[site].dw = new_dw;
     } else {
-      SurfaceComp& added = insert_into_group(sum, comp, group);
+      SurfaceComp& added = sum.comps.emplace_back(comp);
       scale(added, f_source);
+      added.charge = charge;
       added.dw = new_dw;
     }
   }
@@ -267,7 +256,7 @@ void reformat_surf(Store& store, const ChangeSurfRequest& request) {
   Surface* surface = store.entities.surface.bsearch(request.cell_no);
   const SurfaceComp* member = surface ? find_group(*surface, request.comp_name) : nullptr;
   if (!member) return;
-  GroupChange change(store, request, *surface, member->charge);
+  GroupChange change(store, request, *surface, *member);
   if (change.receiver_exists()) {
     change.move_to_existing_group();
   } else {

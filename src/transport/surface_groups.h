@@ -16,12 +16,17 @@ constexpr int NO_SOLUTION = -99;
 
 inline bool is_mobile(const SurfaceComp& comp) { return comp.dw > 0; }
 
+/// A saved surface without electrostatics has no charge records, so a group is known by its name.
+inline std::string_view group_of(const SurfaceComp& comp) {
+  return surface_name_of(comp.master ? comp.master->element->name : comp.formula);
+}
+
 /// Calls `action` with the first site type of each group of those that `select` accepts.
 template <class Select, class Action>
 void for_each_group(const Surface& surface, Select select, Action action) {
   for (auto comp = surface.comps.begin(); comp != surface.comps.end(); ++comp) {
     const auto of_group = [&](const SurfaceComp& other) {
-      return other.charge == comp->charge && select(other);
+      return group_of(other) == group_of(*comp) && select(other);
     };
     if (select(*comp) && std::none_of(surface.comps.begin(), comp, of_group)) action(*comp);
   }

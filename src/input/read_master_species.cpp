@@ -25,12 +25,13 @@ std::optional<Master> read_master_names(Reader& reader, SpeciesType type) {
 
   const Token species = reader.token();
   const bool on_surface = type == SpeciesType::surface;
-  if (species.type != TokenClass::upper && (on_surface || species.text != "e-")) {
+  if (species.type == TokenClass::upper || (species.text == "e-" && !on_surface)) {
+    master.species = find_or_create_species(reader.db, species.text);
+  }
+  if (!master.species) {
     reader.parse_error("Reading %smaster species name.", on_surface ? "surface " : "");
     return std::nullopt;
   }
-  master.species = find_or_create_species(reader.db, species.text);
-  if (!master.species) return std::nullopt;
   return master;
 }
 

@@ -32,15 +32,17 @@ bool read_relation(Reader& reader, const SiteWording& wording, SiteComp& site) {
   return false;
 }
 
-bool parse_formula(Database& db, SiteComp& site, double moles) {
-  if (!get_elts_in_species(db, site.formula, moles, site.formula_totals)) return false;
+bool parse_formula(Reader& reader, SiteComp& site, double moles) {
+  std::string_view formula = site.formula;
+  const std::optional<SpeciesName> species = get_token(reader.msg, formula);
+  if (!species || !get_elts_in_species(reader.db, site.formula, moles, site.formula_totals)) {
+    reader.quote_line();
+    return false;
+  }
+  site.formula_z = species->z;
   elt_list_combine(site.formula_totals);
   site.totals = site.formula_totals;
-
-  std::string_view formula = site.formula;
-  const std::optional<SpeciesName> species = get_token(db.msg, formula);
-  if (species) site.formula_z = species->z;
-  return species.has_value();
+  return true;
 }
 
 }  // namespace
@@ -53,10 +55,10 @@ bool read_site(Reader& reader, const SiteWording& wording, SiteComp& site) {
   site.formula = reader.name();
 
   if (reader.peek().type == TokenClass::digit) {
-    return read_moles(reader, wording, site) && parse_formula(reader.db, site, site.moles);
+    return read_moles(reader, wording, site) && parse_formula(reader, site, site.moles);
   }
   if (reader.peek().is_name()) {
-    return read_relation(reader, wording, site) && parse_formula(reader.db, site, 1);
+    return read_relation(reader, wording, site) && parse_formula(reader, site, 1);
   }
   reader.line_error("Expected concentration of %s, mineral name, or kinetic reaction name.",
                     wording.site);

@@ -124,8 +124,8 @@ class WellWriter {
 
   /// The totals of the valence states of water leave the water itself out.
   double weight_of(const Isotope& entry) const {
-    if (entry.elt_name == "O(-2)") return solution_.total_o - total(sys_, "O(0)");
-    if (entry.elt_name == "H(1)") return solution_.total_h - total(sys_, "H(0)");
+    if (entry.elt_name == "O(-2)") return total(sys_, "O") - total(sys_, "O(0)");
+    if (entry.elt_name == "H(1)") return total(sys_, "H") - total(sys_, "H(0)");
     return total(sys_, entry.elt_name.view());
   }
 

@@ -49,7 +49,8 @@ void KineticCell::finish() {
 void KineticCell::note_entry_amounts() {
   entry_amounts_.clear();
   if (pp_assemblage_) {
-    for (const PurePhase& phase : pp_assemblage_->pure_phases) entry_amounts_.push_back(phase.moles);
+    for (const PurePhase& phase : pp_assemblage_->pure_phases)
+      entry_amounts_.push_back(phase.moles);
   }
   if (gas_phase_) {
     for (const GasComp& gas : gas_phase_->comps) entry_amounts_.push_back(gas.moles);

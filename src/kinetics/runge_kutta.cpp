@@ -24,8 +24,8 @@ constexpr std::array<Weights, STAGES> STAGE_WEIGHTS = {{
     {1631.0 / 55296, 175.0 / 512, 575.0 / 13824, 44275.0 / 110592, 253.0 / 4096},
 }};
 constexpr Weights FIFTH_ORDER = {37.0 / 378, 0, 250.0 / 621, 125.0 / 594, 0, 512.0 / 1771};
-constexpr Weights FOURTH_ORDER = {2825.0 / 27648,  0,             18575.0 / 48384,
-                                  13525.0 / 55296, 277.0 / 14336, 1.0 / 4};
+constexpr Weights FOURTH_ORDER = {2825.0 / 27648, 0,      18575.0 / 48384, 13525.0 / 55296,
+                                  277.0 / 14336,  1.0 / 4};
 constexpr Weights ERROR_WEIGHTS = [] {
   Weights difference{};
   for (int s = 0; s < STAGES; ++s) difference[s] = FIFTH_ORDER[s] - FOURTH_ORDER[s];

@@ -15,7 +15,9 @@ class DenseMatrix {
 
   std::size_t size() const { return size_; }
   Vector column(std::size_t j) { return Vector(entries_).subspan(j * size_, size_); }
-  ConstVector column(std::size_t j) const { return ConstVector(entries_).subspan(j * size_, size_); }
+  ConstVector column(std::size_t j) const {
+    return ConstVector(entries_).subspan(j * size_, size_);
+  }
   double& operator()(std::size_t i, std::size_t j) { return entries_[j * size_ + i]; }
   double operator()(std::size_t i, std::size_t j) const { return entries_[j * size_ + i]; }
 

@@ -199,9 +199,7 @@ void trace_excess_factors(Messages& msg, const SurfaceCharge& charge) {
 
 void sum_diffuse_layer(const System& sys, const SurfaceCharge& charge, EltList& totals) {
   const Model& model = sys.model;
-  const Surface* surface = sys.use.surface.ptr;
-  const auto is_it = [&](const SurfaceCharge& other) { return &other == &charge; };
-  if (!surface || std::ranges::none_of(surface->charge, is_it)) {
+  if (std::ranges::find(model.x, &charge, &Unknown::surface_charge) == model.x.end()) {
     sys.db.msg.fatal_msg("In sum_diffuse_layer, component not found, %s.", charge.name);
   }
   totals.clear();

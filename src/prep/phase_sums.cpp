@@ -1,0 +1,302 @@
+#include <algorithm>
+
+#include "prep/redox.h"
+#include "prep/sums.h"
+#include "prep/unknowns.h"
+#include "store/formula.h"
+
+namespace lumivo {
+namespace {
+
+/// The log activity of a valence state that a phase holds but the system lacks.
+constexpr double LA_ABSENT = -999.9;
+
+/// The elements of a formula as the balances count them; valid until the next call.
+const EltList& balance_elements(Database& db, Model& model, const EltList& formula) {
+  model.scratch.elts = formula;
+  adjust_hydrogen_for_oxygen(db, model.scratch.elts);
+  return model.scratch.elts;
+}
+
+/// The master of an element that is in the model, else the valence state of its primary species.
+Master* balance_master(const Element& element) {
+  Master* master = element.primary;
+  return !master || master->in_model != MasterIn::not_in ? master : master->species->secondary;
+}
+
+/// The balance of hydrogen or of oxygen; null for any other element.
+Unknown* water_balance(const Model& model, const Element& element) {
+  if (element.name == "H") return model.mass_hydrogen_unknown;
+  if (element.name == "O") return model.mass_oxygen_unknown;
+  return nullptr;
+}
+
+Unknown* solid_element_balance(Store& store, const Model& model, const Phase& phase,
+                               const Element& element) {
+  if (Unknown* balance = water_balance(model, element)) return balance;
+  const Master* master = balance_master(element);
+  if (master && master->in_model != MasterIn::not_in) return master->unknown;
+  if (!store.progress.in_cell()) {
+    store.msg.warning_msg("Element in phase, %s, is not in model.", phase.name);
+  }
+  if (master) master->species->la = LA_ABSENT;
+  return nullptr;
+}
+
+/// A step that dissolves one mole of a phase adds `coef` to a balance.
+void add_dissolution(Model& model, const Unknown& phase, Unknown& balance, double coef) {
+  add_jacobian_constant(model, balance, phase, -coef);
+  add_transfer(model, phase, &balance.delta, coef);
+}
+
+void add_solid_transfers(Store& store, Model& model, const Unknown& solid, const EltList& formula) {
+  for (const EltCoef& entry : balance_elements(store.db, model, formula)) {
+    if (Unknown* balance = solid_element_balance(store, model, *solid.phase, *entry.element)) {
+      add_dissolution(model, solid, *balance, entry.coef);
+    }
+  }
+}
+
+/// Subtracts the log ion activity product of an unknown's phase from its sum.
+void subtract_log_iap(Model& model, Unknown& unknown) {
+  for (const RxnToken& term : unknown.phase->rxn_model.terms()) {
+    store_mb(model, &term.species->la, unknown, -term.coef);
+  }
+}
+
+/// The sum is log K + SI - log IAP.
+void add_saturation_sum(Model& model, Unknown& unknown) {
+  store_mb(model, &unknown.phase->lk, unknown, 1);
+  store_mb(model, &unknown.si, unknown, 1);
+  subtract_log_iap(model, unknown);
+}
+
+void add_iap_derivatives(Model& model, const Unknown& unknown) {
+  for (const RxnToken& term : unknown.phase->rxn_model.terms()) {
+    const Master* master = model_master(*term.species);
+    if (master && master->unknown)
+      add_jacobian_constant(model, unknown, *master->unknown, term.coef);
+  }
+}
+
+void add_composition_derivatives(Store& store, Model& model, const Unknown& member) {
+  JacobianRow row(store, model, member);
+  if (!member.s_s->is_ideal()) {
+    const int first = member.s_s_comp_index == 0 ? member.number : member.number - 1;
+    row.add_jacobian_term(&member.ss_deriv2, model.x[first], -1);
+    row.add_jacobian_term(&member.ss_deriv1, model.x[first + 1], -1);
+    return;
+  }
+  const int first = member.number - member.s_s_comp_index;
+  for (int k = 0; k < isize(member.s_s->comps); ++k) {
+    row.add_jacobian_term(k == member.s_s_comp_index ? &member.ss_deriv1 : &member.ss_deriv0,
+                          model.x[first + k], -1);
+  }
+}
+
+Unknown* gas_element_balance(const Model& model, const Element& element) {
+  if (Unknown* balance = water_balance(model, element)) return balance;
+  const Master* master = balance_master(element);
+  return master ? master->unknown : nullptr;
+}
+
+/// The derivatives of an amount that is proportional to the partial pressure of a gas.
+void add_pressure_derivatives(Messages& msg, JacobianRow& row, const Phase& gas,
+                              const double* amount, double coef) {
+  for (const RxnToken& term : gas.rxn_model.terms()) {
+    const Master* master = model_master(*term.species);
+    if (!master && amount == &gas.gas_moles) {
+      msg.input_error_msg("Element needed for gas component, %s, is not in model.", gas.name);
+    }
+    if (!master || !master->unknown) continue;
+    if (master->in_model == MasterIn::not_in) {
+      msg.input_error_msg("Element, %s, in phase, %s, is not in model.", master->element->name,
+                          gas.name);
+    }
+    row.add_jacobian_term(amount, *master->unknown, coef * term.coef, term.name);
+  }
+}
+
+void build_gas_equations(Store& store, Model& model, const Phase& gas) {
+  Messages& msg = store.msg;
+  Unknown& gas_moles = *model.gas_unknown;
+  const bool debug = store.knobs.debug_prep;
+  const bool fixed_pressure = gas_moles.gas_phase->type == GasPhaseType::fixed_pressure;
+  const EltList& elts = balance_elements(store.db, model, gas.elts);
+
+  if (debug) msg.report("\n\tMass balance summations %s.\n\n", gas.name);
+  for (const EltCoef& entry : elts) {
+    Unknown* balance = gas_element_balance(model, *entry.element);
+    if (!balance) continue;
+    store_mb(model, &gas.gas_moles, *balance, entry.coef);
+    if (debug) msg.report("\t\t%-24s%10.3f\n", balance->description, entry.coef);
+  }
+
+  if (debug) msg.report("\n\tJacobian summations %s.\n\n", gas.name);
+  for (const EltCoef& entry : elts) {
+    const Unknown* balance = gas_element_balance(model, *entry.element);
+    if (!balance) continue;
+    if (debug) msg.report("\n\t%s.\n", balance->description);
+    JacobianRow row(store, model, *balance);
+    add_pressure_derivatives(msg, row, gas, &gas.gas_moles, entry.coef);
+    if (fixed_pressure)
+      row.add_jacobian_term(&gas.mole_fraction, gas_moles, entry.coef, "gas moles");
+  }
+
+  if (!fixed_pressure) return;
+  if (debug) msg.report("\n\tPartial pressure eqn %s.\n\n", gas.name);
+  store_mb(model, &gas.partial_pressure, gas_moles, 1);
+  JacobianRow row(store, model, gas_moles);
+  add_pressure_derivatives(msg, row, gas, &gas.partial_pressure, 1);
+}
+
+/// What differs between exchangers and surfaces whose sites live on a phase.
+struct SiteKind {
+  SpeciesType species_type;
+  std::string_view master_word;
+  std::string_view holder_word;
+};
+
+constexpr SiteKind EXCHANGE_SITES{SpeciesType::exchange, "exchange", "exchanger"};
+constexpr SiteKind SURFACE_SITES{SpeciesType::surface, "surface", "surface"};
+
+Unknown* find_site_unknown(Messages& msg, const SiteComp& comp, const SiteKind& kind) {
+  if (comp.master && comp.master->unknown) return comp.master->unknown;
+  msg.input_error_msg("Did not find unknown for master %s species %s", kind.master_word,
+                      comp.master ? comp.master->species->name : comp.formula);
+  return nullptr;
+}
+
+void match_sites_to_phase(Store& store, Unknown& sites, const Unknown& host, double sites_per_mole,
+                          const SiteKind& kind) {
+  constexpr double TOLERANCES_ALLOWED = 5;
+  const double expected = host.moles * sites_per_mole;
+  if (equal(sites.moles, expected, TOLERANCES_ALLOWED * store.knobs.convergence_tolerance)) return;
+  store.msg.warning_msg(
+      "Resetting number of sites in %s %s (=%e) to be consistent with moles of phase %s (=%e).\n"
+      "\tHas equilibrium_phase assemblage been redefined?\n",
+      kind.holder_word, sites.master_species().name, sites.moles, host.phase->name, expected);
+  sites.moles = expected;
+}
+
+/// The sites go with the phase that dissolves, and take their own elements and charge along.
+void add_site_transfers(Store& store, Model& model, Unknown& sites, const Unknown& host,
+                        const SiteComp& comp, const EltList& formula, const SiteKind& kind) {
+  Database& db = store.db;
+  add_dissolution(model, host, *model.charge_balance_unknown,
+                  -comp.formula_z * comp.phase_proportion);
+  for (const EltCoef& entry : balance_elements(db, model, formula)) {
+    const Master* master = balance_master(*entry.element);
+    if (!master) {
+      store.msg.fatal_msg("Did not find unknown for %s related to mineral %s", kind.master_word,
+                          comp.phase_name);
+    }
+    const double per_mole = comp.phase_proportion * entry.coef;
+    if (master->species->type == kind.species_type) {
+      match_sites_to_phase(store, sites, host, per_mole, kind);
+    }
+    Unknown* balance = master->species == db.s_hplus ? model.mass_hydrogen_unknown
+                       : master->species == db.s_h2o ? model.mass_oxygen_unknown
+                                                     : master->unknown;
+    if (balance) add_dissolution(model, host, *balance, -per_mole);
+  }
+}
+
+void build_related_exchange_equations(Store& store, Model& model, int n_user) {
+  const Exchange* exchange = store.entities.exchange.bsearch(n_user);
+  if (!exchange) store.msg.input_error_msg("Exchange %d not found.", n_user);
+  if (!exchange || !exchange->related_phases) return;
+  for (const ExchangeComp& comp : exchange->comps) {
+    if (!comp.phase_name) continue;
+    Unknown* sites = find_site_unknown(store.msg, comp, EXCHANGE_SITES);
+    const Unknown* host = find_pure_phase_unknown(model, comp.phase_name);
+    if (!sites || !host) continue;
+    add_site_transfers(store, model, *sites, *host, comp, comp.formula_totals, EXCHANGE_SITES);
+  }
+}
+
+void build_related_surface_equations(Store& store, Model& model, int n_user) {
+  const Surface* surface = store.entities.surface.bsearch(n_user);
+  if (!surface) store.msg.input_error_msg("Surface %d not found.", n_user);
+  if (!surface || !surface->related_phases) return;
+  for (const SurfaceComp& comp : surface->comps) {
+    if (!comp.phase_name) continue;
+    Unknown* sites = find_site_unknown(store.msg, comp, SURFACE_SITES);
+    const Unknown* host = find_pure_phase_unknown(model, comp.phase_name);
+    if (!sites || !host) continue;
+    Unknown& next = model.x[sites->number + 1];  // there is one, since the phases come later
+    if (next.type == UnknownType::surface_charge) {
+      add_transfer(model, *host, &next.related_phase_moles, -1);
+    }
+    const EltList& formula =
+        surface->type == SurfaceType::cd_music ? comp.formula_totals : sites->master_species().elts;
+    add_site_transfers(store, model, *sites, *host, comp, formula, SURFACE_SITES);
+  }
+}
+
+}  // namespace
+
+void adjust_hydrogen_for_oxygen(Database& db, EltList& elts) {
+  elt_list_combine(elts);
+  const auto oxygen =
+      std::ranges::find_if(elts, [](const EltCoef& entry) { return entry.element->name == "O"; });
+  if (oxygen == elts.end()) return;
+  const double hydrogen_in_water = 2 * oxygen->coef;
+  elts.push_back({&db.element_store("H"), -hydrogen_in_water});
+  elt_list_combine(elts);
+}
+
+void build_phase_boundary_equations(Store& store, Model& model) {
+  if (!model.solution_phase_boundary_unknown) return;
+  for (Unknown& boundary : model.x) {
+    if (boundary.type != UnknownType::phase_boundary) continue;
+    if (!boundary.phase->in_model) {
+      store.msg.input_error_msg(
+          "Solution does not contain all elements for phase-boundary mineral, %s.",
+          boundary.phase->name);
+      return;
+    }
+    add_saturation_sum(model, boundary);
+    add_iap_derivatives(model, boundary);
+  }
+}
+
+void build_pure_phase_equations(Store& store, Model& model) {
+  for (Unknown& unknown : model.x) {
+    if (unknown.type != UnknownType::pure_phase || !unknown.phase->in_model) continue;
+    add_saturation_sum(model, unknown);
+    add_iap_derivatives(model, unknown);
+    const Name alternative = unknown.pure_phase->add_formula;
+    add_solid_transfers(
+        store, model, unknown,
+        alternative ? formula_elements(store.db, alternative) : unknown.phase->elts);
+  }
+}
+
+void build_related_site_equations(Store& store, Model& model) {
+  const UseRecord& use = store.use;
+  if (use.exchange.ptr) build_related_exchange_equations(store, model, use.exchange.ptr->n_user);
+  if (use.surface.ptr) build_related_surface_equations(store, model, use.surface.ptr->n_user);
+}
+
+void build_gas_phase_equations(Store& store, Model& model) {
+  if (!model.gas_unknown) return;
+  for (const GasComp& comp : model.gas_unknown->gas_phase->comps) {
+    if (comp.phase->in_model) build_gas_equations(store, model, *comp.phase);
+  }
+}
+
+void build_solid_solution_equations(Store& store, Model& model) {
+  for (Unknown& member : model.x) {
+    if (member.type != UnknownType::solid_solution || !member.phase->in_model) continue;
+    store_mb(model, &member.phase->lk, member, 1);
+    subtract_log_iap(model, member);
+    store_mb(model, &member.ss_log10_fraction, member, 1);
+    store_mb(model, &member.ss_log10_gamma, member, 1);
+    add_iap_derivatives(model, member);
+    add_composition_derivatives(store, model, member);
+    add_solid_transfers(store, model, member, member.phase->elts);
+  }
+}
+
+}  // namespace lumivo

@@ -1,0 +1,151 @@
+#include "report/report.h"
+
+#include "reaction/every_reactant.h"
+#include "support/test_run.h"
+
+namespace lumivo::testing {
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+/// The numbers that follow the last occurrence of a label in the report.
+std::vector<double> numbers_after(TestRun& run, std::string_view label) {
+  std::string_view rest = run.out.report();
+  const std::size_t at = rest.rfind(label);
+  if (at == std::string_view::npos) throw std::runtime_error("no line " + std::string(label));
+  rest.remove_prefix(at + label.size());
+  std::vector<double> numbers;
+  while (const auto number = scan_double(rest)) numbers.push_back(*number);
+  return numbers;
+}
+
+const std::string REACTION =
+    every_reactant("-donnan 1e-8") + USE_EVERY_REACTANT + save_everything(9) + R"(
+MIX 2 two waters
+  1 0.5
+  2 1
+REACTION 3 acid
+  HCl 1
+  1 2 mmol
+USER_PRINT
+  10 PRINT "hello"
+PRINT
+  -alkalinity true
+END
+)";
+
+TEST(Report, HasItsBlocksInOrder) {
+  TestRun run;
+  run.simulate(REACTION);
+  const std::string& report = run.out.report();
+  std::size_t at = report.find("Reaction step 2.");
+  for (const char* text : {"Using mix 2.\ttwo waters\n",
+                           "Using exchange 1.",
+                           "Using surface 1.",
+                           "Using pure phase assemblage 1.",
+                           "Using solid solution assemblage 1.",
+                           "Using gas phase 1.",
+                           "Using reaction 3.\tacid\n",
+                           "Mixture 2.",
+                           "2.000e-03 moles of the following reaction",
+                           "hello",
+                           "Gas phase",
+                           "Phase assemblage",
+                           "Solid solutions",
+                           "Surface composition",
+                           "Donnan calculation",
+                           "Exchange composition",
+                           "Solution composition",
+                           "Description of solution",
+                           "Distribution of species",
+                           "Distribution of alkalinity",
+                           "Saturation indices"}) {
+    at = report.find(text, at);
+    ASSERT_NE(at, std::string::npos) << text;
+  }
+}
+
+TEST(Report, LeavesEveryDigitOfTheResultAlone) {
+  TestRun printed;
+  TestRun silent("waters.txt", false);
+  printed.simulate(REACTION);
+  silent.simulate(REACTION);
+  EXPECT_EQ(silent.out.report(), "");
+  EXPECT_EQ(printed.model.ph_x, silent.model.ph_x);
+  for (const char* element : {"H", "O", "Ca", "C", "Zn"}) {
+    EXPECT_EQ(printed.moles_in_solution(9, element), silent.moles_in_solution(9, element));
+  }
+}
+
+TEST(Report, GivesThePeOfARedoxCoupleByTheNernstEquation) {
+  TestRun run;
+  run.simulate(R"(
+SOLUTION 1
+  pH 7
+  N(5) 0.001
+  N(-3) 0.001
+END
+)");
+  // NO3- + 10 H+ + 8 e- = NH4+ + 3 H2O, log K 119.14, at equal activities.
+  const std::vector<double> couple = numbers_after(run, "N(-3)/N(5)");
+  EXPECT_NEAR(couple[0], (119.14 - 70) / 8, 1e-3);
+  EXPECT_NEAR(couple[1], 0.05916 * couple[0], 1e-4);
+}
+
+TEST(Report, CensorsMinorSpeciesAndNamesWhatWasAdjusted) {
+  TestRun run;
+  run.simulate(R"(
+PRINT
+  -censor_species 0.01
+SOLUTION 1
+  pH 7 charge
+  Ca 1 Calcite 0
+  C(4) 1 CO2(g) -1
+END
+SOLUTION 2
+END
+)");
+  const std::string& report = run.out.report();
+  EXPECT_THAT(report, ContainsRegex("\n {39}pH  =   [0-9.]+      Charge balance\n"));
+  EXPECT_THAT(report, ContainsRegex("\tCa +[-+e0-9. ]+  Equilibrium with Calcite\n"));
+  EXPECT_THAT(report, HasSubstr("\n   CaHCO3+"));
+  EXPECT_THAT(report, Not(HasSubstr("\n   CaOH+")));
+  EXPECT_THAT(report, HasSubstr("\tPure water"));
+}
+
+TEST(Report, ShowsAnExhaustedPhaseAndOneDefinedThroughAnother) {
+  TestRun run;
+  run.simulate(R"(
+PHASES
+  Lime
+    CaO + CO2(g) = CaCO3
+    -log_k 1
+PRINT
+  -saturation_indices false
+SOLUTION 1
+EQUILIBRIUM_PHASES
+  Halite 0 0.5
+  Lime -2 1
+  CO2(g) -2 1
+END
+)");
+  EXPECT_THAT(run.out.report(),
+              ContainsRegex("\nHalite[-0-9. ]+ 5.000000e-01 {17}-5.000000e-01\n"));
+  EXPECT_NEAR(numbers_after(run, "\nLime")[0], -2, 1e-9);
+}
+
+TEST(Report, GivesTheChangeOfAGasInATransportCellSinceTheShiftBegan) {
+  TestRun run;
+  run.simulate("SOLUTION 1\nGAS_PHASE 1\n-fixed_volume\nCO2(g) 1\nEND\n");
+  run.progress.state = State::transport;
+  run.use.gas_phase.ptr->comps[0].initial_moles = 0.05;
+  print_gas_phase(run);
+  const std::vector<double> gas = numbers_after(run, "\nCO2(g)");
+  EXPECT_EQ(gas[2], 0.05);
+  EXPECT_NEAR(gas[4], gas[3] - 0.05, 2e-5);
+}
+
+}  // namespace
+}  // namespace lumivo::testing

@@ -2,12 +2,15 @@
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 1800
+FUZZ_CORPUS ?= build/fuzz/corpus
 
 BUILD_PACKAGES = g++ cmake ninja-build r-base-dev r-cran-cpp11 libfmt-dev
 TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev
+FUZZ_PACKAGES = clang libclang-rt-dev llvm cmake ninja-build libfmt-dev
 SOURCES = $(shell find $(wildcard src include tests bench) -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: all example test sanitize format check-format clean
+.PHONY: all example test sanitize fuzz-target fuzz fuzz-replay format check-format clean
 
 all:
 	@tools/need-packages $(BUILD_PACKAGES)
@@ -28,6 +31,17 @@ sanitize:
 	cmake --preset sanitize $(CMAKE_FLAGS)
 	cmake --build build/sanitize -j $(JOBS)
 	ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
+
+fuzz-target:
+	@tools/need-packages $(FUZZ_PACKAGES)
+	cmake --preset fuzz $(CMAKE_FLAGS)
+	cmake --build build/fuzz -j $(JOBS)
+
+fuzz: fuzz-target
+	tests/fuzz/run search $(FUZZ_SECONDS) $(JOBS) $(abspath $(FUZZ_CORPUS))
+
+fuzz-replay: fuzz-target
+	tests/fuzz/run replay
 
 format:
 	@tools/need-packages clang-format

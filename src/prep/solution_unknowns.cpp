@@ -7,7 +7,8 @@ namespace lumivo {
 namespace {
 
 bool contains_nocase(std::string_view text, std::string_view lower) {
-  return !std::ranges::search(text, lower, {}, to_lower).empty();
+  const auto same = [](char a, char b) { return to_lower(a) == b; };
+  return std::search(text.begin(), text.end(), lower.begin(), lower.end(), same) != text.end();
 }
 
 /// The valence states of an element, that of its primary species first.

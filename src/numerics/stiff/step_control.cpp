@@ -46,7 +46,8 @@ double StepControl::retry_with(double ratio, double step) {
 double StepControl::after_divergence(double step) { return retry_with(DIVERGENCE_RATIO, step); }
 
 double StepControl::after_error_test(double step, int order, double error, int failures) {
-  const double ratio = retry_with(std::max(MIN_ERROR_RATIO, ratio_for(SAFETY * error, order)), step);
+  const double ratio =
+      retry_with(std::max(MIN_ERROR_RATIO, ratio_for(SAFETY * error, order)), step);
   return failures > 1 ? std::min(ratio, MAX_REPEATED_ERROR_RATIO) : ratio;
 }
 
@@ -86,10 +87,10 @@ StepPlan StepControl::choose_order(const AcceptedStep& accepted, double same_ord
     lower_order_ratio_ = ratio_for(SAFETY * error, order - 1);
   }
   // The first of equals wins.
-  const StepPlan best = std::ranges::max({StepPlan{order, same_order_ratio},
-                                          StepPlan{order - 1, lower_order_ratio_},
-                                          StepPlan{order + 1, higher_order_ratio(accepted)}},
-                                         {}, &StepPlan::ratio);
+  const StepPlan plans[] = {{order, same_order_ratio},
+                            {order - 1, lower_order_ratio_},
+                            {order + 1, higher_order_ratio(accepted)}};
+  const StepPlan best = std::ranges::max(plans, {}, &StepPlan::ratio);
   if (best.order > order) save_correction(accepted);
   return best;
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "prep/log_k.h"
 #include "reaction/last_calculation.h"
+#include "report/reported.h"
 #include "report/selected_output.h"
 #include "solver/solver.h"
 #include "util/numbers.h"
@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::size_t DESCRIPTION_SLOTS = 14;
 constexpr std::size_t ELEMENT_SLOTS = 50;
-constexpr double NO_CENSORING = -1000;
 
 template <class... Vectors>
 ResultTable table_of(Vectors... vectors) {
@@ -64,19 +63,20 @@ ResultTable R_sol_kin(Store& store, const ResultRequest& request) {
   return table_of(named("name", name), named("moles", moles), named("delta", delta));
 }
 
+/// What has set a total in place of the amount given.
+std::string_view adjustment_of(const Model& model, const Unknown& unknown) {
+  if (&unknown == model.charge_balance_unknown) return "Charge Balance";
+  return unknown.type == UnknownType::phase_boundary ? "equilibrium with" : "";
+}
+
 ResultTable R_sol_totals(const Model& model) {
   AnnotatedRows rows;
   for (const Unknown& unknown : model.x) {
-    if (&unknown == model.ph_unknown || &unknown == model.pe_unknown) continue;
-    const double molality = unknown.sum_total / model.mass_water_aq_x;
-    if (&unknown == model.alkalinity_unknown) {
+    if (is_solution_total(model, unknown)) {
+      rows.add(unknown.description, unknown.sum_total / model.mass_water_aq_x,
+               adjustment_of(model, unknown));
+    } else if (&unknown == model.alkalinity_unknown && &unknown != model.ph_unknown) {
       rows.add(unknown.conc_description, unknown.calculated / model.mass_water_aq_x);
-    } else if (&unknown == model.charge_balance_unknown) {
-      rows.add(unknown.description, molality, "Charge Balance");
-    } else if (unknown.type == UnknownType::phase_boundary) {
-      rows.add(unknown.description, molality, "equilibrium with");
-    } else if (unknown.type == UnknownType::mass_balance) {
-      rows.add(unknown.description, molality);
     }
   }
   if (rows.names.empty()) rows.add("Pure water", 0);
@@ -123,7 +123,7 @@ ResultTable R_sol_descr(const System& sys) {
 }
 
 ResultTable R_sol_species(const System& sys) {
-  const std::vector<SpeciesListEntry>& list = sys.model.species_list;
+  const std::vector<SpeciesListEntry> list = sorted_species(sys.model);
   const double water = sys.model.mass_water_aq_x;
   Texts name(list.size());
   Numbers molal(list.size());
@@ -132,7 +132,7 @@ ResultTable R_sol_species(const System& sys) {
   Numbers element_molal;
 
   const Element* element = sys.db.s_hplus->master()->element;
-  double threshold = NO_CENSORING;
+  double threshold = UNCENSORED;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Species& species = *list[i].species;
     if (species.is_sorbed()) continue;
@@ -140,8 +140,7 @@ ResultTable R_sol_species(const System& sys) {
     if (std::exchange(element, master.element) != master.element) {
       element_name.emplace_back(element->name.view());
       element_molal.emplace_back(master.total / water);
-      const double least = master.total * sys.pr.censor / water;
-      threshold = least > 0 ? std::log10(least) : NO_CENSORING;
+      threshold = censoring_threshold(sys, master);
     }
     if (species.lm > threshold) {
       name[i] = species.name.str();
@@ -162,23 +161,12 @@ ResultTable R_sol_pphases(const System& sys) {
   Numbers delta;
   for (const Unknown& unknown : sys.model.x) {
     if (unknown.type != UnknownType::pure_phase || !unknown.phase->in_model) continue;
-    const PurePhase& comp = *unknown.pure_phase;
     names.emplace_back(unknown.phase->name.view());
     moles.emplace_back(unknown.moles);
-    delta.emplace_back(sys.progress.in_transport_cell() ? unknown.moles - comp.initial_moles
-                                                        : unknown.moles - comp.moles - comp.delta);
+    delta.emplace_back(moles_precipitated(sys.progress, unknown));
   }
   if (names.empty()) return {};
   return table_of(named("names", names), named("moles", moles), named("delta", delta));
-}
-
-double log_iap(const Database& db, const Rxn& rxn) {
-  double sum = 0;
-  for (const RxnToken& term : rxn.terms()) {
-    const Species& species = *term.species;
-    sum += term.coef * (&species == db.s_eminus ? species.la : species.lm + species.lg);
-  }
-  return sum;
 }
 
 ResultTable R_sol_SI(const System& sys) {
@@ -188,14 +176,12 @@ ResultTable R_sol_SI(const System& sys) {
   Numbers log_k;
   Texts formula;
   for (const Phase* phase : sys.db.phases) {
-    if (!phase->in_model || phase->type != SpeciesType::solid) continue;
-    const Rxn& rxn = phase->rxn_in_species();
-    const double product = log_iap(sys.db, rxn);
-    const double constant = k_calc(rxn.logk, sys.model.tk_x);
+    if (!has_saturation_index(*phase)) continue;
+    const Saturation saturation = saturation_of(sys, *phase, sys.db.s_eminus->la);
     names.emplace_back(phase->name.view());
-    si.emplace_back(product - constant);
-    iap.emplace_back(product);
-    log_k.emplace_back(constant);
+    si.emplace_back(saturation.index());
+    iap.emplace_back(saturation.log_iap);
+    log_k.emplace_back(saturation.log_k);
     formula.emplace_back(phase->formula.view());
   }
   if (names.empty()) return {};
@@ -212,9 +198,7 @@ std::vector<double> R_sol_punch(Calculator& calc, const ResultRequest& request) 
 }
 
 void add_solved_parts(Result& result, Calculator& calc, const ResultRequest& request) {
-  calc.db.s_h2o->lm = calc.db.s_h2o->la;
-  species_list_sort(calc.model.species_list);
-
+  const auto water = show_water_activity(calc.db);
   if (request.elements) result.push_back({"elements", R_sol_totals(calc.model)});
   if (request.desc) result.push_back({"desc", R_sol_descr(calc)});
   if (request.species) result.push_back({"species", R_sol_species(calc)});

@@ -1,13 +1,9 @@
 #include "driver/tally_contents.h"
 
-#include "store/formula.h"
+#include "store/reactant_elements.h"
 
 namespace lumivo {
 namespace {
-
-double moles_per_unit(std::string_view units) {
-  return units.starts_with('m') ? 1e-3 : units.starts_with('u') ? 1e-6 : 1;
-}
 
 // What each kind holds; a component that is empty still contributes its elements, times 0.
 
@@ -40,7 +36,7 @@ void add_contents(Database& /*db*/, const GasPhase& gas_phase, EltList& elts) {
 
 void add_contents(Database& db, const PpAssemblage& assemblage, EltList& elts) {
   for (const PurePhase& comp : assemblage.pure_phases) {
-    add_elt_list(elts, reacting_formula(db, comp), comp.moles);
+    add_elt_list(elts, reacting_elements(db, comp), comp.moles);
   }
 }
 
@@ -98,19 +94,6 @@ bool collect_component(const TallyColumn& column, const T* entity, EltList& elts
 }
 
 }  // namespace
-
-const EltList& reacting_formula(Database& db, const PurePhase& comp) {
-  return comp.add_formula ? formula_elements(db, comp.add_formula) : comp.phase->elts;
-}
-
-EltList reactant_elements(Database& db, const std::vector<NameCoef>& reactants) {
-  EltList elts;
-  for (const NameCoef& reactant : reactants) {
-    const Phase* phase = db.phase_bsearch(reactant.name);
-    add_elt_list(elts, phase ? phase->elts : formula_elements(db, reactant.name), reactant.coef);
-  }
-  return elts;
-}
 
 EltList add_all_components_tally(Store& store) {
   EltList elts;

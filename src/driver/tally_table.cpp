@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/tally_contents.h"
+#include "store/reactant_elements.h"
 #include "util/numbers.h"
 
 namespace lumivo {
@@ -58,7 +59,7 @@ void TallyTable::add_reactant_columns() {
     for (const PurePhase& comp : assemblage.pure_phases) {
       TallyColumn* column =
           extend_tally_table(EntityType::pure_phase, comp.phase->name, comp.add_formula);
-      if (column) column->formula = reacting_formula(db, comp);
+      if (column) column->formula = reacting_elements(db, comp);
     }
   }
   for (const SSAssemblage& assemblage : sys_.entities.s_s_assemblage) {

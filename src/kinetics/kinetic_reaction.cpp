@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "store/formula.h"
+#include "store/reactant_elements.h"
 
 namespace lumivo {
 namespace {
@@ -37,10 +38,7 @@ Rate& KineticReaction::find_rate(Name name) {
 
 const EltList& KineticReaction::phase_or_formula(Name name) {
   const EltList*& elements = formulas_[name];
-  if (!elements) {
-    const Phase* phase = calc_.db.phase_bsearch(name);
-    elements = phase ? &phase->elts : &formula_elements(calc_.db, name);
-  }
+  if (!elements) elements = &phase_or_formula_elements(calc_.db, name);
   return *elements;
 }
 

@@ -4,6 +4,7 @@
 #include "prep/sums.h"
 #include "prep/unknowns.h"
 #include "store/formula.h"
+#include "store/reactant_elements.h"
 
 namespace lumivo {
 namespace {
@@ -266,10 +267,7 @@ void build_pure_phase_equations(Store& store, Model& model) {
     if (unknown.type != UnknownType::pure_phase || !unknown.phase->in_model) continue;
     add_saturation_sum(model, unknown);
     add_iap_derivatives(model, unknown);
-    const Name alternative = unknown.pure_phase->add_formula;
-    add_solid_transfers(
-        store, model, unknown,
-        alternative ? formula_elements(store.db, alternative) : unknown.phase->elts);
+    add_solid_transfers(store, model, unknown, reacting_elements(store.db, *unknown.pure_phase));
   }
 }
 

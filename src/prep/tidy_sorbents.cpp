@@ -2,6 +2,7 @@
 
 #include "prep/tidy_stages.h"
 #include "store/formula.h"
+#include "store/reactant_elements.h"
 #include "util/numbers.h"
 
 namespace lumivo {
@@ -188,19 +189,6 @@ void check_surface_fits_phase(Database& db, const Surface& surface, const Surfac
   }
 }
 
-EltList reactant_elements(Database& db, const KineticsComp& reactant) {
-  EltList elts;
-  for (const NameCoef& part : reactant.list) {
-    if (const Phase* phase = db.phase_bsearch(part.name)) {
-      add_elt_list(elts, phase->elts, part.coef);
-    } else {
-      get_elts_in_species(db, part.name, part.coef, elts);
-    }
-  }
-  elt_list_combine(elts);
-  return elts;
-}
-
 void check_surface_fits_reactant(Database& db, const Surface& surface,
                                  const KineticsComp& reactant) {
   EltList sites;
@@ -212,7 +200,8 @@ void check_surface_fits_reactant(Database& db, const Surface& surface,
   }
   elt_list_combine(sites);
 
-  const EltList available = reactant_elements(db, reactant);
+  EltList available = reactant_elements(db, reactant.list);
+  elt_list_combine(available);
   for (const EltCoef& needed : sites) {
     if (kind_of(needed) > SpeciesType::water) continue;
     const auto found = std::ranges::find(available, needed.element, &EltCoef::element);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "store/formula.h"
+#include "store/reactant_elements.h"
 #include "util/numbers.h"
 
 namespace lumivo {
@@ -75,14 +75,7 @@ void add_surface_charge(System& sys, const Surface& surface, const SurfaceCharge
 }
 
 bool reaction_element_list(Database& db, Irrev& irrev) {
-  EltList& elements = irrev.elts.emplace();
-  for (const auto& [name, coef] : irrev.list) {
-    if (const Phase* phase = db.phase_bsearch(name)) {
-      add_elt_list(elements, phase->elts, coef);
-    } else {
-      get_elts_in_species(db, name, coef, elements);
-    }
-  }
+  EltList& elements = irrev.elts.emplace(reactant_elements(db, irrev.list));
   bool all_known = true;
   for (const EltCoef& entry : elements) {
     if (entry.element->master) continue;
@@ -91,15 +84,6 @@ bool reaction_element_list(Database& db, Irrev& irrev) {
   }
   elt_list_combine(elements);
   return all_known;
-}
-
-double moles_per_unit(std::string_view units) {
-  switch (char_at(units)) {
-    case 'm': return 1e-3;
-    case 'u': return 1e-6;
-    case 'n': return 1e-9;
-    default: return 1;
-  }
 }
 
 double step_temperature(const StepList& t, int step) {
@@ -122,11 +106,6 @@ bool is_absent(const Database& db, const Element& element) {
 bool any_absent(const Database& db, const EltList& elements) {
   return std::ranges::any_of(elements,
                              [&](const EltCoef& entry) { return is_absent(db, *entry.element); });
-}
-
-const EltList& reacting_elements(Database& db, const PurePhase& pure_phase) {
-  return pure_phase.add_formula ? formula_elements(db, pure_phase.add_formula)
-                                : pure_phase.phase->elts;
 }
 
 void xsolution_zero(System& sys) {
@@ -244,7 +223,7 @@ void add_pp_assemblage(System& sys, PpAssemblage& assemblage) {
 void add_s_s_assemblage(System& sys, SSAssemblage& assemblage) {
   for (SS& s_s : assemblage.s_s) {
     for (SSComp& comp : s_s.comps) {
-      comp.delta = dissolve_trace(sys, formula_elements(sys.db, comp.phase->formula), comp.moles);
+      comp.delta = dissolve_trace(sys, comp.phase->elts, comp.moles);
       comp.moles -= comp.delta;
     }
   }

@@ -11,9 +11,6 @@ void xsolution_zero(System& sys);
 bool is_absent(const Database& db, const Element& element);
 bool any_absent(const Database& db, const EltList& elements);
 
-/// The elements in one mole of what an equilibrium phase adds: its own, or its alternative formula.
-const EltList& reacting_elements(Database& db, const PurePhase& pure_phase);
-
 /// Amounts are weighted by `extensive`; temperature, pH and log activities by `intensive`.
 void add_solution(System& sys, const Solution& solution, double extensive, double intensive);
 void add_mix(System& sys, const Mix& mix);

@@ -2,6 +2,7 @@
 
 #include "reaction/accumulate.h"
 #include "reaction/save.h"
+#include "store/reactant_elements.h"
 #include "util/numbers.h"
 
 namespace lumivo {

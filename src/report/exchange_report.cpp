@@ -2,6 +2,7 @@
 
 #include "report/blocks.h"
 #include "report/report.h"
+#include "report/reported.h"
 #include "store/headings.h"
 
 namespace lumivo {

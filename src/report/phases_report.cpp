@@ -27,17 +27,9 @@ void print_gas(Store& store, const GasComp& comp) {
                    moles <= MIN_TOTAL ? 0 : moles, std::abs(change) <= MIN_TOTAL ? 0 : change);
 }
 
-/// The columns SI, log IAP and log KT, for the reaction as the database writes it.
 void print_saturation(System& sys, const Phase& phase, double la_electron) {
-  const Rxn& rxn = phase.rxn_in_species();
-  double log_iap = 0;
-  for (const RxnToken& term : rxn.terms()) {
-    const Species* species = term.species;
-    if (!species) continue;
-    log_iap += term.coef * (species == sys.db.s_eminus ? la_electron : species->lm + species->lg);
-  }
-  const double log_k = k_calc(rxn.logk, sys.model.tk_x);
-  sys.msg.report("%7.2f%8.2f%8.2f", log_iap - log_k, log_iap, log_k);
+  const Saturation saturation = saturation_of(sys, phase, la_electron);
+  sys.msg.report("%7.2f%8.2f%8.2f", saturation.index(), saturation.log_iap, saturation.log_k);
 }
 
 void print_pure_phase(System& sys, const Unknown& unknown) {
@@ -54,7 +46,7 @@ void print_pure_phase(System& sys, const Unknown& unknown) {
   const double initial = moles_at_start(sys.progress, pure_phase);
   const std::string final = unknown.moles > 0 ? sformat("%14.6e", unknown.moles) : "";
   const std::string amounts =
-      sformat(" %14.6e %14s %14.6e", initial, final, unknown.moles - initial);
+      sformat(" %14.6e %14s %14.6e", initial, final, moles_precipitated(sys.progress, unknown));
   if (pure_phase.add_formula) {
     msg.report("\n\t %-18s%-15s%36s\n", pure_phase.add_formula, " is reactant", amounts);
   } else {
@@ -155,7 +147,7 @@ void print_saturation_indices(System& sys) {
   print_centered(msg, "Saturation indices");
   msg.report("\t%-15s%7s%8s%8s\n\n", "Phase", "SI", "log IAP", "log KT");
   for (const Phase* phase : sys.db.phases) {
-    if (!phase->in_model || phase->type != SpeciesType::solid) continue;
+    if (!has_saturation_index(*phase)) continue;
     msg.report("\t%-15s", phase->name);
     print_saturation(sys, *phase, la_electron);
     msg.report("  %s\n", phase->formula);

@@ -24,12 +24,6 @@ void print_tokens(Messages& msg, const Rxn& rxn) {
 
 }  // namespace
 
-std::vector<SpeciesListEntry> sorted_species(const Model& model) {
-  std::vector<SpeciesListEntry> entries = model.species_list;
-  species_list_sort(entries);
-  return entries;
-}
-
 void print_all(Calculator& calc) {
   if (!calc.pr.all) return;
   const auto water = show_water_activity(calc.db);

@@ -50,9 +50,8 @@ const Unknown* find_pure_phase(const Model& model, const Phase* phase) {
 void punch_phases(System& sys) {
   for (const PunchItem& item : sys.punch.pure_phases) {
     const Unknown* unknown = find_pure_phase(sys.model, item.phase);
-    const double moles = unknown ? unknown->moles : 0;
-    punch_amount(sys, moles);
-    punch_amount(sys, unknown ? moles - moles_at_start(sys.progress, *unknown->pure_phase) : 0);
+    punch_amount(sys, unknown ? unknown->moles : 0);
+    punch_amount(sys, unknown ? moles_precipitated(sys.progress, *unknown) : 0);
   }
   for (const PunchItem& item : sys.punch.si) {
     const bool in_model = item.phase && item.phase->in_model;

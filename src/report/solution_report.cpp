@@ -8,6 +8,7 @@
 #include "prep/log_k.h"
 #include "prep/prep.h"
 #include "report/blocks.h"
+#include "report/reported.h"
 #include "solver/solver.h"
 #include "store/headings.h"
 #include "util/numbers.h"
@@ -16,7 +17,6 @@ namespace lumivo {
 namespace {
 
 constexpr double DENSITY_LIMIT = 1.999;  // g/cm3
-constexpr double UNCENSORED = -1000;     // log molality
 
 int truncated(double value) {
   constexpr double LIMIT = std::numeric_limits<int>::max();
@@ -49,11 +49,7 @@ void print_composition(System& sys) {
   for (const Unknown& unknown : model.x) {
     if (&unknown == model.alkalinity_unknown) {
       print_line(unknown.conc_description, unknown.calculated, "");
-    } else if (&unknown == model.ph_unknown || &unknown == model.pe_unknown) {
-      continue;
-    } else if (&unknown == model.charge_balance_unknown ||
-               unknown.type == UnknownType::phase_boundary ||
-               unknown.type == UnknownType::mass_balance) {
+    } else if (is_solution_total(model, unknown)) {
       print_line(unknown.description, unknown.sum_total, adjustment(model, &unknown));
     }
   }
@@ -204,8 +200,7 @@ void print_species(System& sys) {
     if (const Master* master = entry.master_species->master(); master != group) {
       group = master;
       msg.report("%-14s%12.3e\n", master->element->name, master->total / kgw);
-      const double least = master->total * sys.pr.censor / kgw;
-      threshold = least > 0 ? std::log10(least) : UNCENSORED;
+      threshold = censoring_threshold(sys, *master);
     }
     if (!(species.lm > threshold)) continue;
     const double molality = species.moles / kgw;

@@ -3,6 +3,7 @@
 
 #include "report/blocks.h"
 #include "report/report.h"
+#include "report/reported.h"
 #include "solver/queries.h"
 #include "store/headings.h"
 #include "util/numbers.h"

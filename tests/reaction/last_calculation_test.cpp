@@ -65,7 +65,7 @@ TEST(LastCalculation, CanBeReadWithoutACalculationOrAModel) {
 
   run.simulate(PROBLEM + "END\n");
   free_model_allocs(run.model);
-  EXPECT_EQ(punched_for_result(run)[0], 0);
+  EXPECT_EQ(punched_for_result(run)[6], 0);  // the potential of the surface
 }
 
 }  // namespace

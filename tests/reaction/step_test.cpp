@@ -120,8 +120,8 @@ ISOTOPES
   S
     -isotope [34S] permil 0.045
 SOLUTION 1
-  S(6) 1
-  S(-2) 3
+  pe -3.8
+  S 4
   [34S] 0
 END
 )");

@@ -138,13 +138,22 @@ END
 
 TEST(Report, GivesTheChangeOfAGasInATransportCellSinceTheShiftBegan) {
   TestRun run;
-  run.simulate("SOLUTION 1\nGAS_PHASE 1\n-fixed_volume\nCO2(g) 1\nEND\n");
-  run.progress.state = State::transport;
-  run.use.gas_phase.ptr->comps[0].initial_moles = 0.05;
-  print_gas_phase(run);
+  run.simulate(R"(
+SOLUTION 0-1
+GAS_PHASE 1
+  -fixed_volume
+  CO2(g) 1
+USE solution none
+TRANSPORT
+  -cells 1
+  -shifts 2
+  -dispersivities 0.5
+END
+)");
+  // The litre of fresh water that the second shift brings takes up what the gas loses.
   const std::vector<double> gas = numbers_after(run, "\nCO2(g)");
-  EXPECT_EQ(gas[2], 0.05);
-  EXPECT_NEAR(gas[4], gas[3] - 0.05, 2e-5);
+  EXPECT_LT(gas[4], -1e-3);
+  EXPECT_NEAR(gas[4], gas[3] - gas[2], 2e-5);
 }
 
 }  // namespace

@@ -113,6 +113,12 @@ void check_divisors(Reader& reader, Column& column) {
   if (stagnant.is_first_order() && (stagnant.th_m <= 0 || stagnant.th_im <= 0)) {
     reader.error("Porosities of the mobile and immobile zone must be greater than zero.");
   }
+  if (column.multi_Dflag && stagnant.count_stag > 0 && column.default_Dw <= 0) {
+    reader.error("Default diffusion coefficient must be greater than zero with stagnant zones.");
+  }
+  if (column.interlayer_Dflag && column.interlayer_tortf <= 0) {
+    reader.error("Interlayer tortuosity factor must be greater than zero.");
+  }
 }
 
 void check_dump(Reader& reader, Column& column) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "store/store.h"
@@ -27,11 +28,48 @@ class Cells {
   std::vector<int> stagnant_;
 };
 
-/// Calls `action(cell, partner, fraction)` for every pair of cells that the stagnant mixes of one
-/// mobile cell and its layers join. A pair is taken from the mix of its lower number.
+/// The cell that the water enters first; without flow, cell 1.
+inline int inflow_cell(const Column& column) {
+  return column.ishift == FlowDirection::back ? column.count_cells : 1;
+}
+
+inline int outflow_cell(const Column& column) {
+  return column.count_cells + 1 - inflow_cell(column);
+}
+
+/// The porosity of a cell as a divisor: a program may have set it to anything.
+inline double porosity(const CellData& row) { return std::max(row.por, MIN_POROSITY); }
+
+/// Calls `action(upstream, cell)` for every mobile cell, against the flow, so that each has given
+/// up what it holds before it receives. There must be flow.
 template <class Action>
-void for_each_stagnant_pair(Store& store, const Cells& cells, int mobile_cell, Action action) {
+void for_each_shift(const Column& column, Action action) {
+  const int step = static_cast<int>(column.ishift);
+  for (int cell = outflow_cell(column); !column.is_boundary(cell); cell -= step) {
+    action(cell - step, cell);
+  }
+}
+
+/// Calls `action(i)` for every interface between cells i and i + 1 that diffusion can cross.
+template <class Action>
+void for_each_open_interface(const Column& column, Action action) {
+  const int last = column.constant_last() ? column.count_cells : column.count_cells - 1;
+  for (int i = column.constant_first() ? 0 : 1; i <= last; ++i) action(i);
+}
+
+/// Calls `action(cell, partner, water)` for every pair of cells that the stagnant mixes of one
+/// mobile cell and its layers join; `water` is the kg that they exchange in one of the `nmix` runs
+/// of a shift. A pair is taken from the mix of its lower number.
+template <class Action>
+void for_each_stagnant_pair(Store& store, const Cells& cells, int mobile_cell, int nmix,
+                            Action action) {
   const Column& column = store.column;
+  // A generated mix takes a share of the partner in each run. The user's fractions are kg, and
+  // with substeps cover a whole shift.
+  const auto water = [&](const MixComp& member) {
+    if (column.stag_data.is_first_order()) return member.fraction * cells.water(member.n_solution);
+    return column.mcd_substeps > 1 ? member.fraction / nmix : member.fraction;
+  };
   for (int layer = 0; layer < column.stag_data.count_stag; ++layer) {
     const int cell = layer == 0 ? mobile_cell : column.stagnant_cell(mobile_cell, layer);
     const Mix* mix = cells.exists(cell) ? store.stagnant_mix(cell) : nullptr;
@@ -40,7 +78,7 @@ void for_each_stagnant_pair(Store& store, const Cells& cells, int mobile_cell, A
       const int partner = member.n_solution;
       if (partner <= cell) continue;
       if (!cells.exists(partner)) store.msg.fatal_msg("Solution %d not found.", partner);
-      action(cell, partner, member.fraction);
+      action(cell, partner, water(member));
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "transport/column_run.h"
 
+#include "kinetics/kinetic_cell.h"
 #include "kinetics/run_reactions.h"
 #include "reaction/last_calculation.h"
 #include "reaction/save.h"
@@ -28,6 +29,7 @@ ColumnRun::ColumnRun(Reactor& calculator)
       cells(calculator),
       mcd_species(column),
       mcd_fluxes(calculator, cells, mcd_species),
+      mobile_surfaces(calculator, cells),
       last_stagnant_cell_(last_stagnant_cell(column, cells)) {}
 
 ColumnRun::~ColumnRun() {
@@ -47,7 +49,7 @@ void ColumnRun::equilibrate(int cell, UseMix use_mix, int n_save) {
   const CellStep step{.cell = cell, .use_mix = use_mix, .n_save = n_save};
   // Nothing has been solved then, so there is no result to save.
   if (set_and_run_wrapper(reactor, step) == StepResult::negative_moles) {
-    reactor.msg.fatal_msg("Negative concentration in system. Stopping calculation.");
+    stop_on_negative_concentration(reactor.msg);
   }
   if (column.multi_Dflag) mcd_species.mcd_cell_species(reactor, cell);
 }
@@ -96,10 +98,6 @@ void ColumnRun::change_surfaces(int cell) {
 void ColumnRun::note_mobile_surface(int cell) {
   const Surface* surface = reactor.entities.surface.bsearch(cell);
   if (surface && surface->transport) transp_surf = true;
-}
-
-void ColumnRun::require_surfaces_moved(bool moved) {
-  if (!moved) reactor.msg.fatal_msg("Error in surface transport, stopping.");
 }
 
 }  // namespace lumivo

@@ -5,6 +5,7 @@
 #include "transport/heat.h"
 #include "transport/mcd_flux.h"
 #include "transport/mixing.h"
+#include "transport/mobile_surface.h"
 
 namespace lumivo {
 
@@ -40,9 +41,8 @@ struct ColumnRun {
   /// Saves a cell's last calculation of a shift, and then carries out its CHANGE_SURF requests.
   void save_last_of_shift(int cell);
 
+  /// Sets `transp_surf` if the cell has a mobile surface.
   void note_mobile_surface(int cell);
-  /// Stops the run unless the mobile surfaces could be moved.
-  void require_surfaces_moved(bool moved);
 
   Reactor& reactor;
   Column& column;
@@ -51,6 +51,7 @@ struct ColumnRun {
   HeatConduction heat;
   McdSpeciesTable mcd_species;
   McdFluxes mcd_fluxes;
+  MobileSurfaces mobile_surfaces;
   bool transp_surf = false;  // some surface moves with the water
   int max_iterations = 0;    // for the status line
 

@@ -41,9 +41,15 @@ double activity_gradient(const McdSpecies* a, const McdSpecies* b) {
   return (b->c - a->c) * factor;
 }
 
-bool is_co_ion(const Side& side, double z) {
-  return side.layer.charge && z * side.layer.charge->la_psi > 0;
+/// The stored potential cannot tell: with three planes it is that of the innermost, and its sign
+/// is the other way round.
+double counter_charge(const SurfaceCharge& charge) {
+  double sum = 0;
+  for (const DiffuseLayerG& excess : charge.g) sum += excess.charge * excess.g;
+  return sum;
 }
+
+bool is_co_ion(const Side& side, double z) { return z * side.layer.counter_charge < 0; }
 
 /// The concentration of a species in the diffuse layer of a cell over that in its free water.
 double layer_enrichment(const Side& side, const Species& species, bool only_counter_ions) {
@@ -66,8 +72,12 @@ struct ZeroCurrent {
     conductivity += z * z * d * c;
     current += z * d * gradient;
   }
+  /// What a field moves of one ion in order to drive a current through them all.
+  double migration(double z, double d, double c, double driven) const {
+    return d * z * c * driven / conductivity;
+  }
   double flux(double z, double d, double c, double gradient) const {
-    return d * (z * c * current / conductivity - gradient);
+    return migration(z, d, c, current) - d * gradient;
   }
 };
 
@@ -130,7 +140,8 @@ const ElementFluxes& McdFluxes::mcd_interface_fluxes(const Interface& interface)
   const CellData& row_j = column.row(interface.second);
   const bool interlayer_open =
       column.interlayer_Dflag && std::min(row_i.por_il, row_j.por_il) >= column.interlayer_Dpor_lim;
-  if (!interlayer_open && std::min(row_i.por, row_j.por) < column.multi_Dpor_lim) return fluxes_;
+  const bool pores_open = std::min(row_i.por, row_j.por) >= column.multi_Dpor_lim;
+  if (!interlayer_open && !pores_open) return fluxes_;
 
   Side i = side_of(interface.first, interface);
   Side j = side_of(interface.second, interface);
@@ -143,8 +154,10 @@ const ElementFluxes& McdFluxes::mcd_interface_fluxes(const Interface& interface)
     add_interlayer_fluxes(conductance.interlayer);
     settle_with_exchangers(interface, i, j);
   }
-  list_free_water_terms(interface, i, j);
-  add_free_water_fluxes(i, j, conductance.free_water);
+  if (pores_open) {
+    list_free_water_terms(interface, i, j);
+    add_free_water_fluxes(i, j, conductance.free_water);
+  }
   return fluxes_;
 }
 
@@ -153,7 +166,7 @@ Side McdFluxes::side_of(int cell, const Interface& interface) {
   return {.row = &column.row(cell),
           .water = cells_.water(cell),
           .layer = fixed_layer(cell),
-          .is_boundary = !interface.stagnant_fraction && column.is_boundary(cell)};
+          .is_boundary = !interface.stagnant_water && column.is_boundary(cell)};
 }
 
 FixedLayer McdFluxes::fixed_layer(int cell) {
@@ -170,7 +183,8 @@ FixedLayer McdFluxes::fixed_layer(int cell) {
         surface_name_of(fixed->formula));
   }
   if (!fixed) return {};
-  return {&surface->charge.at(fixed->charge), surface->ddl_viscosity, surface->only_counter_ions};
+  const SurfaceCharge& charge = surface->charge.at(fixed->charge);
+  return {&charge, surface->ddl_viscosity, surface->only_counter_ions, counter_charge(charge)};
 }
 
 void McdFluxes::list_free_water_terms(const Interface& interface, const Side& i, const Side& j) {
@@ -209,14 +223,22 @@ void McdFluxes::add_free_water_fluxes(const Side& i, const Side& j, double condu
 
   const double phi = layer_fraction(i, j);
   const double fluidity = 2 / (i.layer.viscosity + j.layer.viscosity);
+  double stray_current = 0;
+  for (Term& term : terms_) {
+    term.flux = free_water.flux(term.z, term.d, term.c, term.gradient) * (1 - phi);
+    if (phi <= 0 || layer.conductivity <= 0 || !term.admitted) continue;
+    const double layer_flux =
+        phi * fluidity * layer.flux(term.z, term.d, term.c_layer, term.enrichment * term.gradient);
+    if ((layer_flux > 0) != (term.flux > 0)) continue;
+    term.flux += layer_flux;
+    stray_current += term.z * layer_flux;
+  }
+
+  // Without the ions that were left out the layers carry a current, which the cells would have to
+  // balance by making O2 and H2. It flows back through the free water.
   for (const Term& term : terms_) {
-    double flux = free_water.flux(term.z, term.d, term.c, term.gradient) * (1 - phi);
-    if (phi > 0 && layer.conductivity > 0 && term.admitted) {
-      const double layer_flux =
-          fluidity * layer.flux(term.z, term.d, term.c_layer, term.enrichment * term.gradient);
-      if ((layer_flux > 0) == (flux > 0)) flux += layer_flux * phi;
-    }
-    sum_flux_elements(*term.species, flux * conductance);
+    const double back_flow = free_water.migration(term.z, term.d, term.c, stray_current);
+    sum_flux_elements(*term.species, (term.flux - back_flow) * conductance);
   }
 }
 

@@ -38,6 +38,7 @@ class McdFluxes {
     double d = 0;         // m2/s
     double gradient = 0;  // mol/kgw, second cell less first
     double c = 0;         // mean concentration
+    double flux = 0;      // for a unit conductance
     // In the diffuse layers.
     double c_layer = 0;
     double enrichment = 0;

@@ -1,5 +1,6 @@
 #include "transport/mcd_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumivo {
@@ -32,9 +33,8 @@ double mean_of_layers(const Side& i, double at_i, const Side& j, double at_j) {
   return i.layer.charge && j.layer.charge ? (at_i + at_j) / 2 : at_i + at_j;
 }
 
-Conductance stagnant_conductance(const Column& column, double fraction, const Side& i,
-                                 const Side& j) {
-  const double geometry = stagnant_geometry(column, fraction);
+Conductance stagnant_conductance(const Column& column, double water, const Side& i, const Side& j) {
+  const double geometry = stagnant_geometry(column, water);
   return {geometry * std::pow(std::min(i.por(), j.por()), column.multi_Dn + 1),
           geometry * std::min(i.row->por_il, j.row->por_il) / column.interlayer_tortf};
 }
@@ -50,8 +50,8 @@ double layer_fraction(const Side& i, const Side& j) {
 
 Conductance interface_conductance(const Column& column, const Interface& interface, const Side& i,
                                   const Side& j) {
-  if (interface.stagnant_fraction) {
-    return stagnant_conductance(column, *interface.stagnant_fraction, i, j);
+  if (interface.stagnant_water) {
+    return stagnant_conductance(column, *interface.stagnant_water, i, j);
   }
   if (i.is_boundary || j.is_boundary) {
     const Side& cell = i.is_boundary ? j : i;
@@ -65,9 +65,9 @@ Conductance interface_conductance(const Column& column, const Interface& interfa
          interface.time;
 }
 
-double stagnant_geometry(const Column& column, double fraction) {
+double stagnant_geometry(const Column& column, double water) {
   const double por = column.multi_Dpor;
-  return fraction / (std::pow(por, column.multi_Dn) * column.default_Dw * por);
+  return water / (std::pow(por, column.multi_Dn) * column.default_Dw * por);
 }
 
 }  // namespace lumivo

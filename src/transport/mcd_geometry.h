@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <optional>
 
 #include "transport/cells.h"
@@ -13,9 +12,9 @@ struct Interface {
   int first = 0;
   int second = 0;
   double time = 1;  // s
-  /// Set for a stagnant pair: the share that its mix exchanges in one run, which stands in for
+  /// Set for a stagnant pair: the kg that its mix exchanges in one run, which stands in for
   /// geometry and time.
-  std::optional<double> stagnant_fraction;
+  std::optional<double> stagnant_water;
 };
 
 /// The diffuse layer of the fixed surface of a cell; without one, `charge` is null.
@@ -23,6 +22,7 @@ struct FixedLayer {
   const SurfaceCharge* charge = nullptr;
   double viscosity = 1;  // relative to the free water
   bool only_counter_ions = false;
+  double counter_charge = 0;  // has the sign of the ions that the layer attracts
 
   double water() const { return charge ? charge->mass_water : 0; }  // kg
 };
@@ -34,8 +34,7 @@ struct Side {
   FixedLayer layer;
   bool is_boundary = false;  // a boundary solution, which diffusion does not change
 
-  /// A program may have set the porosity to anything.
-  double por() const { return std::max(row->por, MIN_POROSITY); }
+  double por() const { return porosity(*row); }
 };
 
 /// Times a diffusion coefficient and a difference of molality, these give moles per run.
@@ -50,8 +49,8 @@ double layer_fraction(const Side& i, const Side& j);
 Conductance interface_conductance(const Column& column, const Interface& interface, const Side& i,
                                   const Side& j);
 
-/// The mixing fraction of a stagnant pair without the porosity and the default diffusion
+/// The water that a stagnant pair exchanges, without the porosity and the default diffusion
 /// coefficient that it is taken to hold, kg s/m2.
-double stagnant_geometry(const Column& column, double fraction);
+double stagnant_geometry(const Column& column, double water);
 
 }  // namespace lumivo

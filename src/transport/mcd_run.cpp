@@ -64,25 +64,20 @@ void withdraw_element(Store& store, Solution& solution, Element& element, double
 
 void mcd_mix_run(Store& store, const Cells& cells, McdFluxes& fluxes, double t_mix) {
   const Column& column = store.column;
-  const int n = column.count_cells;
-  const int last = column.constant_last() ? n : n - 1;
-  for (int i = column.constant_first() ? 0 : 1; i <= last; ++i) {
+  for_each_open_interface(column, [&](int i) {
     const ElementFluxes& moved =
         fluxes.mcd_interface_fluxes({.first = i, .second = i + 1, .time = t_mix});
-    if (i >= 1) apply_fluxes(store, cells.solution(i), moved, Role::donor);
-    if (i < n) apply_fluxes(store, cells.solution(i + 1), moved, Role::receiver);
-  }
+    if (!column.is_boundary(i)) apply_fluxes(store, cells.solution(i), moved, Role::donor);
+    if (!column.is_boundary(i + 1))
+      apply_fluxes(store, cells.solution(i + 1), moved, Role::receiver);
+  });
 }
 
 void mcd_stagnant_run(Store& store, const Cells& cells, McdFluxes& fluxes, int mobile_cell,
                       int nmix) {
-  // With substeps the user's mixes cover a whole shift; generated ones always cover one run.
-  const Column& column = store.column;
-  const bool per_shift = column.mcd_substeps > 1 && !column.stag_data.is_first_order();
-  const int runs = per_shift ? nmix : 1;
-  for_each_stagnant_pair(store, cells, mobile_cell, [&](int cell, int partner, double fraction) {
-    const ElementFluxes& moved = fluxes.mcd_interface_fluxes(
-        {.first = cell, .second = partner, .stagnant_fraction = fraction / runs});
+  for_each_stagnant_pair(store, cells, mobile_cell, nmix, [&](int cell, int partner, double water) {
+    const ElementFluxes& moved =
+        fluxes.mcd_interface_fluxes({.first = cell, .second = partner, .stagnant_water = water});
     apply_fluxes(store, cells.solution(cell), moved, Role::donor);
     apply_fluxes(store, cells.solution(partner), moved, Role::receiver);
   });

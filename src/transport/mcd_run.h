@@ -1,7 +1,6 @@
 #pragma once
 
 #include "transport/mcd_flux.h"
-#include "transport/mixing.h"
 
 // Multicomponent diffusion: the fluxes applied to the totals of the stored solutions. The next
 // calculation of each cell redistributes them over its species.

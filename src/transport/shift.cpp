@@ -6,7 +6,6 @@
 #include "reaction/save.h"
 #include "store/headings.h"
 #include "transport/mcd_run.h"
-#include "transport/mobile_surface.h"
 #include "transport/stagnant.h"
 
 namespace lumivo {
@@ -77,19 +76,13 @@ void mixing_run(ColumnRun& run, int mixrun, double offset) {
   }
   run.set_clock(offset, mixing.t_kin);
   conduct_heat(run);
-  if (run.transp_surf) {
-    run.require_surfaces_moved(surface_transport_run(reactor, run.cells, mixing));
-  }
+  if (run.transp_surf) run.mobile_surfaces.surface_transport_run(mixing);
   if (column.multi_Dflag) mcd_mix_run(reactor, run.cells, run.mcd_fluxes, mixing.t_mix);
   mix_mobile_cells(run, mixrun, place);
 
   run.set_clock((mixrun - 1) * mixing.t_mix, mixing.t_mix);
   if (column.stag_data.count_stag == 0) return;
   for (int cell = 1; cell <= column.count_cells; ++cell) stagnant_exchange(run, cell, place);
-}
-
-int inflow_cell(const Column& column) {
-  return column.ishift == FlowDirection::back ? column.count_cells : 1;
 }
 
 /// Water enters throughout a step, so on average it has reacted for half of it. The water that it
@@ -110,12 +103,9 @@ void react_before_leaving(ColumnRun& run, double offset) {
 }
 
 void move_solutions(ColumnRun& run) {
-  const Column& column = run.column;
-  const int step = static_cast<int>(column.ishift);
-  const int inflow = inflow_cell(column);
-  for (int cell = column.count_cells + 1 - inflow; cell != inflow - step; cell -= step) {
-    run.reactor.entities.solution.duplicate(cell - step, cell);
-  }
+  for_each_shift(run.column, [&](int upstream, int cell) {
+    run.reactor.entities.solution.duplicate(upstream, cell);
+  });
 }
 
 void react_shifted_cells(ColumnRun& run, double offset) {
@@ -144,7 +134,7 @@ void advect(ColumnRun& run, double offset) {
   react_before_leaving(run, offset);
   run.set_clock(offset, run.mixing.t_kin);
   move_solutions(run);
-  if (run.transp_surf) run.require_surfaces_moved(shift_mobile_surfaces(reactor));
+  if (run.transp_surf) run.mobile_surfaces.shift();
   if (run.mixing.nmix == 0) conduct_heat(run);
   react_shifted_cells(run, offset);
 }

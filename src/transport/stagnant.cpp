@@ -2,7 +2,6 @@
 
 #include "reaction/save.h"
 #include "transport/mcd_run.h"
-#include "transport/mobile_surface.h"
 
 namespace lumivo {
 namespace {
@@ -25,7 +24,7 @@ void exchange_mobile_cell(ColumnRun& run, int cell, RunOfShift place) {
     run.equilibrate_in_place(cell);
     run.equilibrate_in_place(partner);
   }
-  if (run.transp_surf) run.require_surfaces_moved(surface_stagnant_run(reactor, run.cells, cell));
+  if (run.transp_surf) run.mobile_surfaces.surface_stagnant_run(cell, run.mixing.nmix);
   if (run.column.multi_Dflag) {
     mcd_stagnant_run(reactor, run.cells, run.mcd_fluxes, cell, run.mixing.nmix);
   }

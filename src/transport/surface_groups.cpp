@@ -27,11 +27,14 @@ void add(SurfaceComp& sum, const SurfaceComp& comp, double factor) {
   sum.formula_totals = sum.totals;
 }
 
+// The excess factors are in proportion to the layer's water. Diffusion reads them before the cell
+// is calculated again, so they move with it.
 void scale(SurfaceCharge& charge, double factor) {
   charge.grams *= factor;
   charge.charge_balance *= factor;
   charge.mass_water *= factor;
   scale(charge.diffuse_layer_totals, factor);
+  for (DiffuseLayerG& excess : charge.g) excess.g *= factor;
 }
 
 void add(SurfaceCharge& sum, const SurfaceCharge& charge, double factor) {
@@ -39,6 +42,11 @@ void add(SurfaceCharge& sum, const SurfaceCharge& charge, double factor) {
   sum.charge_balance += factor * charge.charge_balance;
   sum.mass_water += factor * charge.mass_water;
   add(sum.diffuse_layer_totals, charge.diffuse_layer_totals, factor);
+  for (const DiffuseLayerG& excess : charge.g) {
+    auto same = std::ranges::find(sum.g, excess.charge, &DiffuseLayerG::charge);
+    if (same == sum.g.end()) same = sum.g.insert(same, {.charge = excess.charge});
+    same->g += factor * excess.g;
+  }
 }
 
 bool has_charges(const Surface& surface) { return surface.type != SurfaceType::no_edl; }
@@ -102,8 +110,7 @@ int add_group_charge(Surface& sum, const Surface& source, const SurfaceComp& mem
     add(sum.charge.at(present->charge), charge, factor);
     return present->charge;
   }
-  sum.charge.push_back(surface_charge_duplicate(charge));
-  scale(sum.charge.back(), factor);
+  scale(sum.charge.emplace_back(charge), factor);
   return isize(sum.charge) - 1;
 }
 
@@ -230,10 +237,7 @@ bool sum_surface_comp(Messages& msg, Surface& sum, double f_sum, const Surface& 
   sum.equilibrate = false;
   sum.n_solution = NO_SOLUTION;
   for (SurfaceComp& comp : sum.comps) scale(comp, f_sum);
-  for (SurfaceCharge& charge : sum.charge) {
-    scale(charge, f_sum);
-    charge.g.clear();
-  }
+  for (SurfaceCharge& charge : sum.charge) scale(charge, f_sum);
 
   const int charge = add_group_charge(sum, source, member, f_source);
   for (const SurfaceComp& comp : source.comps) {

@@ -21,6 +21,8 @@ std::string fresh_water(const std::string& cells) {
   return "SOLUTION " + cells + "\n pH 7 charge\n Na 1\n K 2\n Cl 3\n";
 }
 
+/// The charge of a diffuse layer is only as exact as the solver is told to be.
+const std::string QUIET_AND_EXACT = "PRINT\n -reset false\nKNOBS\n -convergence_tolerance 1e-12\n";
 const std::string MULTI_D = " -multi_d true 1e-9 0.3 0 1\n";
 const std::string CLAY = "EXCHANGE 1-2\n X 0.05\n -equil 1\nEXCHANGE 3-4\n X 0.02\n -equil 3\n";
 
@@ -41,7 +43,7 @@ TEST_P(ClosedColumn, ConservesEveryElementAndCharge) {
     definitions += fresh_water(std::to_string(cell));
   }
   TestRun run;
-  run.simulate("PRINT\n -reset false\n" + definitions + mode.reactants + "END\n");
+  run.simulate(QUIET_AND_EXACT + definitions + mode.reactants + "END\n");
   const Inventory before = inventory_of(run, cells);
   const double sodium = moles_in_cell(run, cells.back(), "Na");
 
@@ -52,6 +54,14 @@ TEST_P(ClosedColumn, ConservesEveryElementAndCharge) {
   expect_same(inventory_of(run, cells), before);
   EXPECT_GT(moles_in_cell(run, cells.back(), "Na"), 1.01 * sodium);
   EXPECT_THAT(run.out.warnings(), ::testing::Not(::testing::HasSubstr("Negative")));
+
+  // Any current between cells would have to split water.
+  for (const int cell : cells) {
+    for (const Conc& conc : run.entities.solution.bsearch(cell)->totals) {
+      if (conc.description != "O(0)" && conc.description != "H(0)") continue;
+      EXPECT_LT(conc.moles, 1e-9) << conc.description.str() << " in " << cell;
+    }
+  }
 }
 
 const std::string TWO_LAYERS =
@@ -71,13 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
              "SURFACE 1-2\n Hfo_w 2e-3 600 5\n -donnan 1e-8\n -equil 1\n"
              "SURFACE 3\n Hfo_w 2e-3 600 5\n -donnan 1e-8\n -equil 3\n",
              MULTI_D},
+        Mode{"CounterIonsOnly",
+             "SURFACE 1-2\n Hfo_w 2e-3 600 5\n -donnan 1e-8\n -only_counter_ions\n -equil 1\n",
+             MULTI_D},
         Mode{"FirstOrderZone", CLAY, " -stagnant 1 2e-6 0.2 0.2\n", {6, 7, 8, 9}},
         Mode{"FirstOrderZoneMulticomponent",
              CLAY,
              " -stagnant 1 2e-6 0.2 0.2\n" + MULTI_D,
              {6, 7, 8, 9}},
         Mode{"TwoLayers", TWO_LAYERS, " -stagnant 2\n", {7, 11}},
-        Mode{"TwoLayersMulticomponent", TWO_LAYERS, " -stagnant 2\n" + MULTI_D, {7, 11}},
+        // The protons are nine times as fast as the mixes suppose, and need substeps.
+        Mode{"TwoLayersMulticomponent",
+             TWO_LAYERS,
+             " -stagnant 2\n -time_step 4e4 2\n" + MULTI_D,
+             {7, 11}},
         Mode{"MobileSurface", colloid(1), MULTI_D},
         Mode{"MobileSurfaceAndStagnantZone",
              colloid(2) + colloid(9),
@@ -103,12 +120,12 @@ class BackwardFlow : public ::testing::TestWithParam<Mirrored> {
   static void flush(TestRun& run, bool backward) {
     const Mirrored& mode = GetParam();
     const int inlet = along(0, backward);
-    std::string problem = "PRINT\n -reset false\n" + fresh_water("0-5") + "END\n" +
+    std::string problem = QUIET_AND_EXACT + fresh_water("0-5") + "END\n" +
                           salt_water(std::to_string(inlet)) + "EXCHANGE 1-4\n X 0.005\n -equil 1\n";
     if (mode.colloids) problem += colloid(inlet);
     problem +=
         "RATES\n Leach\n -start\n 10 SAVE 1e-6 * TOT(\"Na\") * TIME\n -end\n"
-        "KINETICS 1-4\n Leach\n -formula MgCl2 1\n"
+        "KINETICS 1-4\n Leach\n -formula MgCl2 1\nUSE solution none\n"
         "TRANSPORT\n -cells 4\n -lengths 0.01\n -disp 0.004\n -shifts 3\n -time_step 1e4\n";
     problem += backward ? " -direction back\n -bcond " + mode.outlet + " " + mode.inlet
                         : " -direction forward\n -bcond " + mode.inlet + " " + mode.outlet;

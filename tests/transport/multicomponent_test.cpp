@@ -32,20 +32,26 @@ TEST(Multicomponent, AConstantBoundaryIsHalfACellAwayAndStaysAsItIs) {
 }
 
 TEST(Multicomponent, ACellBelowThePorosityLimitIsSealed) {
-  TestRun run("tracers.txt");
-  run.simulate("SOLUTION 1\n Tracer 1\nSOLUTION 2\nUSER_PRINT\n 10 CHANGE_POR(0.01, 2)\n" +
-               ONE_RUN + " -multi_d true 1e-9 0.3 0.05 1\n");
-  EXPECT_EQ(run.moles_in_solution(2, "Tracer"), 0);
-}
-
-TEST(Multicomponent, SubstepsDoNotSlowAFirstOrderZone) {
-  for (const std::string substeps : {"1", "5"}) {
+  for (const std::string interlayers : {"false", "true"}) {
     TestRun run("tracers.txt");
     run.simulate(
-        "SOLUTION 1\n Tracer 1\nSOLUTION 3\nTRANSPORT\n -cells 1\n -shifts 1 0\n"
-        " -stagnant 1 1e-5 0.2 0.2\n -multi_d true\n -time_step 1e4 " +
-        substeps + "\n");
-    EXPECT_NEAR(run.moles_in_solution(3, "Tracer"), 0.5e-3 * (1 - std::exp(-1.0)), 1e-7);
+        "SOLUTION 1\n Tracer 1\n Na 1\n Cl 1\nSOLUTION 2\n Na 1\n Cl 1\n"
+        "USER_PRINT\n 10 CHANGE_POR(0.01, 2)\n" +
+        ONE_RUN + " -multi_d true 1e-9 0.3 0.05 1\n -interlayer_d " + interlayers + "\n");
+    EXPECT_EQ(run.moles_in_solution(2, "Tracer"), 0) << interlayers;
+  }
+}
+
+TEST(Multicomponent, AFirstOrderZoneKeepsItsRateWhateverTheSubstepsAndTheWater) {
+  for (const auto& [substeps, kg] : {std::pair{1, 1.0}, {5, 1.0}, {1, 0.2}}) {
+    TestRun run("tracers.txt");
+    run.simulate(
+        sformat("SOLUTION 1\n Tracer 1\n -water %g\nSOLUTION 3\n -water %g\n"
+                "TRANSPORT\n -cells 1\n -shifts 1 0\n -stagnant 1 1e-5 0.2 0.2\n -multi_d true\n"
+                " -time_step 1e4 %d\n",
+                kg, kg, substeps));
+    EXPECT_NEAR(run.moles_in_solution(3, "Tracer") / kg, 0.5e-3 * (1 - std::exp(-1.0)), 1e-7)
+        << substeps << " substeps, " << kg << " kg";
   }
 }
 
@@ -76,22 +82,77 @@ TEST(Multicomponent, ProtonsOnAnExchangerDiffuseAsCations) {
   EXPECT_NEAR(after["H"] - before["H"], sodium_lost, 1e-3 * sodium_lost);
 }
 
-TEST(Multicomponent, DiffuseLayerWaterConductsByItsViscosity) {
-  // 3000 m2 under a layer of 1e-7 m hold 0.3 kg of water.
-  for (const double viscosity : {1.0, 3.0}) {
-    TestRun run;
-    const std::string water = " Na 100\n Cl 100 charge\n";
-    std::string problem = "SOLUTION 1\n Si 0.2\n" + water + "SOLUTION 2\n Si 0.1\n" + water;
-    for (const int cell : {1, 2}) {
-      problem += sformat("SURFACE %d\n Hfo_w 1e-4 600 5\n -donnan 1e-7 viscosity %g\n -equil %d\n",
-                         cell, viscosity, cell);
-    }
-    run.simulate(problem + "END\n");
-    const double before = moles_in_cell(run, 2, "Si");
-    run.simulate("SOLUTION_SPECIES\n H4SiO4 = H4SiO4\n -dw 1e-9\n" + ONE_RUN +
-                 " -multi_d true 1e-9 0.1 0 1\n");
-    const double expected = 1e-4 * 0.1 * 0.1 * (1 + 0.3 / viscosity);
-    EXPECT_NEAR(moles_in_cell(run, 2, "Si") - before, expected, 0.01 * expected);
+/// Two cells with a positive oxide, whose 3000 m2 hold 0.3 kg of water under a layer of 1e-7 m.
+/// Answers how much of a trace element crosses, relative to what free water alone would carry.
+double diffusion_with_layers(const std::string& element, double dw, const std::string& options) {
+  std::string problem = R"(
+SURFACE_MASTER_SPECIES
+  Silt_a Silt_aOH
+SURFACE_SPECIES
+  Silt_aOH = Silt_aOH
+  Hfo_wOH + H+ = Hfo_wOH2+
+    -log_k 7.29
+    -cd_music 1 0 0
+)";
+  for (const int cell : {1, 2}) {
+    problem += sformat(
+        "SOLUTION %d\n pH 5\n %s %g\n Na 100\n Cl 100 charge\n"
+        "SURFACE %d\n Hfo_w 1e-4 600 5\n -equil %d\n -donnan 1e-7 %s\n",
+        cell, element, 0.02 / cell, cell, cell, options);
+  }
+  TestRun run;
+  run.simulate(problem + "END\n");
+  const double before = moles_in_cell(run, 2, element);
+  run.simulate(ONE_RUN + " -time_step 1e3\n -multi_d true 1e-9 0.1 0 1\n");
+  return (moles_in_cell(run, 2, element) - before) / (1e-5 * 0.1 * dw * 1e3 / 1e-4);
+}
+
+TEST(Multicomponent, DiffuseLayerWaterConductsTheIonsThatItAdmitsByItsViscosity) {
+  constexpr double DEFAULT_DW = 1e-9, POTASSIUM = 1.96e-9, BROMIDE = 2.01e-9;
+  const std::string counter_ions = "\n -only_counter_ions";
+  const std::string three_planes = "\n -cd_music\n -capacitances 1 5" + counter_ions;
+  const std::string colloid = "\n Silt_a 1e-9 600 1e-6 dw 1e-10";
+  const std::tuple<std::string, double, std::string, double> cases[] = {
+      {"Si", DEFAULT_DW, "", 1.3},       {"Si", DEFAULT_DW, "viscosity 3", 1.1},
+      {"Si", DEFAULT_DW, colloid, 1.3},  {"Br", BROMIDE, counter_ions, 1.3},
+      {"K", POTASSIUM, counter_ions, 1}, {"Br", BROMIDE, three_planes, 1.3},
+      {"K", POTASSIUM, three_planes, 1},
+  };
+  for (const auto& [element, dw, options, expected] : cases) {
+    EXPECT_NEAR(diffusion_with_layers(element, dw, options), expected, 0.01) << element << options;
+  }
+}
+
+TEST(Multicomponent, WarnsOnceOfTheSorbentsThatItPassesOver) {
+  TestRun run;
+  run.simulate(R"(
+EXCHANGE_MASTER_SPECIES
+  Y Y-
+EXCHANGE_SPECIES
+  Y- = Y-
+  Na+ + Y- = NaY
+SURFACE_MASTER_SPECIES
+  Silt_a Silt_aOH
+SURFACE_SPECIES
+  Silt_aOH = Silt_aOH
+SOLUTION 1-2
+  Na 10
+  Cl 10
+EXCHANGE 1-2
+  NaX 0.01
+  NaY 0.01
+SURFACE 1-2
+  Silt_a 1e-4 600 1
+  Hfo_w 1e-4 600 1
+  -donnan 1e-9
+  -equil 1
+END
+)" + ONE_RUN + " -shifts 2\n -multi_d true\n -interlayer_d true\n");
+  const std::string warnings = run.out.warnings();
+  for (const char* text : {"MCD found more than 1 exchanger, uses X for interlayer diffusion.",
+                           "with a DDL,\n\t uses the 1st in alphabetical order: Hfo."}) {
+    EXPECT_THAT(warnings, HasSubstr(text));
+    EXPECT_EQ(warnings.find(text), warnings.rfind(text));
   }
 }
 

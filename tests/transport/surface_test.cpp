@@ -77,6 +77,22 @@ TEST(MobileSurface, DiffusesByFicksLawWhateverTheWaterOfACell) {
   }
 }
 
+TEST(MobileSurface, EntersAStagnantCellLikeASoluteOfItsMobility) {
+  // A mix that the user gives for a whole shift, in substeps, and a first-order zone.
+  for (const std::string zone :
+       {" -stagnant 1\n -time_step 1e4 4\nMIX 1\n 1 0.9\n 3 0.1\nUSE mix none\n",
+        " -stagnant 1 1e-5 0.2 0.2\n -time_step 1e4\n"}) {
+    TestRun run;
+    const std::string water = " Na 10\n Cl 10\n -water 0.5\n";
+    run.simulate("SOLUTION 1\n Si 1\n pH 5\n" + water + "SOLUTION 3\n pH 5\n" + water +
+                 "SURFACE 1\n Hfo_w 1e-4 600 0.005 dw 1e-9\n" + DONNAN +
+                 "TRANSPORT\n -cells 1\n -shifts 1 0\n -multi_d true\n" + zone);
+    const double solute = moles_in_cell(run, 3, "Si") / 0.5e-3;
+    EXPECT_GT(solute, 0.1) << zone;
+    EXPECT_NEAR(moles_in_cell(run, 3, "Hfo_w") / 1e-4, solute, 0.002) << zone;
+  }
+}
+
 TEST(MobileSurface, NeedsMulticomponentDiffusionAndSurfacesOfOneKind) {
   const std::string colloid = DEFINITIONS + "SURFACE 1\n" + MOBILE + DONNAN;
   TestRun plain;

@@ -67,12 +67,29 @@ TEST(Transport, EveryShiftGivesEveryCellItsWholeTimeAndReaction) {
     run.simulate(water("1-5") + sources("1-5") +
                  "TRANSPORT\n -cells 2\n -shifts 3 0\n -time_step 1000\n -bcond closed closed\n" +
                  options);
-    for (const int cell : {1, 2, run.column.rows_in_use()}) {
-      EXPECT_NEAR(run.moles_in_solution(cell, "Tracer"), 3e-3, 1e-10) << cell;
-      EXPECT_NEAR(run.moles_in_solution(cell, "Product"), 3e-6, 1e-12) << cell;
-    }
+    // Cells 4 and 5 are the stagnant ones, if any; they trade with the others between reactions.
+    const double count = run.column.stag_data.count_stag > 0 ? 4 : 2;
+    Inventory made = inventory_of(run, {1, 2, 4, 5});
+    EXPECT_NEAR(made["Tracer"] / count, 3e-3, 1e-10);
+    EXPECT_NEAR(made["Product"] / count, 3e-6, 1e-12);
     EXPECT_DOUBLE_EQ(run.progress.initial_total_time, 3000);
   }
+}
+
+TEST(Transport, CorrectedDispersionGainsACellsShareForEachFluxEnd) {
+  TestRun run("tracers.txt");
+  run.simulate(water("0", " Tracer 1\n") + water("1-10") +
+               "TRANSPORT\n -cells 10\n -disp 0.1\n -diffc 0\n -correct_disp true\n");
+  EXPECT_NEAR(run.moles_in_solution(2, "Tracer"), 1.2 * 0.1 * 1e-3, 1e-12);
+}
+
+TEST(Transport, UnequalCellsShareTheFactorOfTheirInterface) {
+  // D t over the distance of 2 m and the length of the second cell.
+  TestRun run("tracers.txt");
+  run.simulate(water("1", " Tracer 1\n") + water("2") +
+               "TRANSPORT\n -lengths 1 3\n -shifts 1 0\n -time_step 600\n -diffc 1e-3\n");
+  EXPECT_NEAR(run.moles_in_solution(1, "Tracer"), 0.9e-3, 1e-12);
+  EXPECT_NEAR(run.moles_in_solution(2, "Tracer"), 0.1e-3, 1e-12);
 }
 
 TEST(Transport, StagnantCellsBesideFlowingWaterGetTheirWholeReaction) {
@@ -140,6 +157,10 @@ TEST(Transport, InputThatCannotRunIsReportedInFull) {
       {water("0-4") + "TRANSPORT\n -cells 2\n -stagnant 1 1e-5 0.3 0.1\n",
        {"Solution 5 not found.", "Could not find immobile cell solution in TRANSPORT."}},
       {water("0-2") + "TRANSPORT\n -cells 2\n -time_step 1e300\n", {"Too many mixing runs"}},
+      {water("0-5") + "TRANSPORT\n -cells 2\n -lengths 1 0\n -stagnant 1 1e-5 0.3 0\n"
+                      " -multi_d true 0\n -interlayer_d true 0.1 0 0\n",
+       {"Cell-lengths must be", "Porosities of the mobile and immobile zone must be",
+        "Default diffusion coefficient must be", "tortuosity factor must be greater than zero."}},
       {water("0-3") + "MIX 1\n 1 0.5\n 99 0.5\nUSE mix none\n"
                       "TRANSPORT\n -cells 1\n -stagnant 1\n -multi_d true\n",
        {"Solution 99 not found."}},

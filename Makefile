@@ -10,7 +10,7 @@ TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev
 FUZZ_PACKAGES = clang libclang-rt-dev llvm cmake ninja-build libfmt-dev
 SOURCES = $(shell find $(wildcard src include tests bench) -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: all example test sanitize fuzz-target fuzz fuzz-replay format check-format clean
+.PHONY: all example test sanitize fuzz-target fuzz fuzz-replay bench tidy format check-format clean
 
 all:
 	@tools/need-packages $(BUILD_PACKAGES)
@@ -42,6 +42,17 @@ fuzz: fuzz-target
 
 fuzz-replay: fuzz-target
 	tests/fuzz/run replay
+
+bench:
+	@tools/need-packages $(BUILD_PACKAGES) libbenchmark-dev
+	cmake --preset release -DLUMIVO_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS) --target lumivo_bench
+	build/bench/lumivo_bench --benchmark_time_unit=ms $(BENCH_FLAGS)
+
+tidy:
+	@tools/need-packages $(BUILD_PACKAGES) clang-tidy
+	cmake --preset release -B build/tidy -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF
+	run-clang-tidy -quiet -j $(JOBS) -p build/tidy
 
 format:
 	@tools/need-packages clang-format

@@ -95,7 +95,9 @@ test("The result depends neither on the report, nor on SAVE, nor on blank lines"
   stopifnot(identical(calculate(calcite, punch = 3, report = "report.txt"), first),
             identical(readLines("report.txt", 4),
                       c("   Input file: problem", "  Output file: report.txt", "Database file: database", "")),
-            identical(calculate(c(calcite, "SAVE equilibrium_phases 1", "SAVE solution 1"), punch = 3), first),
+            # Saving a solution counts totals below 1e-25 as none.
+            all.equal(calculate(c(calcite, "SAVE equilibrium_phases 1", "SAVE solution 1"), punch = 3), first,
+                      tolerance = 1e-25, scale = 1),
             identical(calculate(c(rbind(calcite, "", "  # remark")), punch = 3), first))
 })
 

@@ -14,7 +14,8 @@ test("An interrupt returns promptly, with the files closed", {
     kinetics = "RATES; Wave; -start; 10 SAVE 1e-3 * SIN(TOTAL_TIME) * TIME; -end; SOLUTION; Na 100; Cl 100
       KINETICS; Wave; -formula NaCl; -steps 1e9; -step_divide 1e9; -bad_step_max 2000000000",
     inverse = paste("PRINT; -reset false; PHASES;", paste0(twins, "; NaCl = Na+ + Cl-;", collapse = ""),
-                    "SOLUTION 1; Na 1; Cl 1; SOLUTION 2; Na 2; Cl 2; INVERSE_MODELING; -solutions 1 2; -phases;",
+                    "SOLUTION 1; Na 1; Cl 1; SOLUTION 2; Na 2; Cl 2; INVERSE_MODELING; -solutions 1 2",
+                    "; -balances; Alkalinity -1e-6; -phases;",
                     paste(twins, collapse = ";")))
   files_before <- open_files()
   for (problem in endless) {

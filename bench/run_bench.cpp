@@ -1,0 +1,47 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "driver/run.h"
+#include "support/files.h"
+
+namespace lumivo {
+namespace {
+
+using testing::characters_of;
+
+std::string project_file(const std::string& path) {
+  return testing::read_file(LUMIVO_SOURCE_DIR "/" + path);
+}
+
+/// A whole run without files, from the database's text on. `each` is its time for one calculation.
+void run(benchmark::State& state, const std::string& problem_name, const std::string& database_name,
+         int calculations) {
+  const std::string problem_text = project_file("bench/problems/" + problem_name + ".inp");
+  const std::string database_text = project_file("examples/databases/" + database_name + ".txt");
+  while (state.KeepRunning()) {
+    Run calculator(false);
+    StreamLineSource database(characters_of(database_text));
+    StreamLineSource problem(characters_of(problem_text));
+    const int errors = calculator.stage([&] {
+      calculator.read_database(database);
+      calculator.run_simulations(problem);
+    });
+    if (errors != 0) return state.SkipWithError("the problem failed");
+  }
+  using benchmark::Counter;
+  state.counters["each"] =
+      Counter(calculations, Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE(run, speciation, "speciation", "waters", 1);
+BENCHMARK_CAPTURE(run, column, "column", "waters", 40 * 50 * 2);
+BENCHMARK_CAPTURE(run, kinetics, "kinetics", "waters", 25 * 16);
+BENCHMARK_CAPTURE(run, stagnant_short, "stagnant-short", "waters", 162 + 80 * 100 * 4);
+BENCHMARK_CAPTURE(run, stagnant_long, "stagnant-long", "waters", 8002 + 4000 * 2 * 4);
+BENCHMARK_CAPTURE(run, brine, "brine", "brines", 200);
+
+}  // namespace
+}  // namespace lumivo
+
+BENCHMARK_MAIN();

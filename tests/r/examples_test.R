@@ -1,0 +1,47 @@
+# Every example runs, and the console and the R entry agree on it.
+source("tests/r/common.R")
+
+examples <- file.path(project, "examples")
+
+header <- function(lines, key, default) {
+  found <- sub(".*: *", "", grep(paste0("^# ", key, ":"), lines, value = TRUE))
+  if (length(found)) found else default
+}
+
+# The report from the first calculation on, without the input that the console alone echoes.
+calculations <- function(path) {
+  lines <- readLines(path)
+  marks <- grepl("^(Reading (input )?data|Beginning of|End of simulation)", lines)
+  section <- c("Reading", lines[marks])[cumsum(marks) + 1]
+  lines[startsWith(section, "Beginning of")]
+}
+
+take_selected_output <- function(path) {
+  on.exit(unlink(path))
+  read_selected_output(path)
+}
+
+for (path in Sys.glob(file.path(examples, "*.inp"))) test(basename(path), {
+  lines <- readLines(path)
+  database <- file.path(examples, "databases", header(lines, "database", "waters.txt"))
+  selected <- sub("inp$", "tsv", basename(path))
+
+  stopifnot(system2(console_path, shQuote(c(path, "console.txt", database)), stderr = FALSE) == 0)
+  from_console <- take_selected_output(selected)
+  result <- calculate(uncommented(lines), uncommented(readLines(database)),
+                      simulations = as.integer(header(lines, "simulations", 1)), report = "r.txt")
+  from_r <- take_selected_output(selected)
+
+  stopifnot(is.list(result), is.null(result$error), identical(calculations("r.txt"), calculations("console.txt")),
+            identical(names(from_r), names(from_console)))
+  # The rows of an R call have no USER_PUNCH values.
+  filled <- vapply(from_r, function(column) !all(is.na(column)), NA)
+  stopifnot(identical(from_r[filled], from_console[filled]))
+})
+
+scripts <- list(speciation.R = NULL, parallel.R = NULL, breakthrough.R = file.path(tempdir(), "breakthrough.png"))
+setwd(project)
+for (script in names(scripts)) test(script, {
+  arguments <- shQuote(c("--vanilla", file.path("examples", script), scripts[[script]]))
+  stopifnot(system2(file.path(R.home("bin"), "Rscript"), arguments) == 0)
+})

@@ -14,13 +14,14 @@ constexpr std::pair<EntityType, std::string_view> COPY_ORDER[] = {
 };
 
 template <class T>
-void copy_requested(Messages& msg, EntityStore<T>& entities, std::string_view keyword) {
+void copy_requested(Store& store, EntityStore<T>& entities, std::string_view keyword) {
   for (const auto& request : std::exchange(entities.copier, {})) {
     if (!entities.bsearch(request.n_user)) {
-      msg.warning_msg("%s to copy not found.", keyword);
+      store.msg.warning_msg("%s to copy not found.", keyword);
       continue;
     }
     for (long target = request.start; target <= request.end; ++target) {
+      store.hooks.poll_interrupt();
       entities.duplicate(request.n_user, static_cast<int>(target));
     }
   }
@@ -31,7 +32,7 @@ void copy_requested(Messages& msg, EntityStore<T>& entities, std::string_view ke
 void copy_entities(Store& store) {
   for (const auto& kind : COPY_ORDER) {
     store.entities.visit(kind.first,
-                         [&](auto& entities) { copy_requested(store.msg, entities, kind.second); });
+                         [&](auto& entities) { copy_requested(store, entities, kind.second); });
   }
 }
 

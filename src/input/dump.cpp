@@ -13,11 +13,22 @@ bool is_as_defined(const Sorbent& sorbent) {
 
 bool is_related(const SiteComp& comp) { return comp.phase_name || comp.rate_name; }
 
-/// A sorbent gets its composition back from its cell's solution; one of a batch reaction may have
-/// no solution of its own number.
-void dump_equilibrate(Store& store, DumpStream& out, int n_user) {
-  const bool own = store.entities.solution.bsearch(n_user) || !store.use.solution.in;
-  out.write("\t-equil  %d\n", own ? n_user : store.use.solution.n_user);
+/// That of its own cell. A sorbent of a batch reaction may have none, and makes do with the water
+/// in use.
+template <class Sorbent>
+std::optional<int> solution_for(Store& store, const Sorbent& sorbent) {
+  if (is_as_defined(sorbent)) return std::nullopt;
+  if (sorbent.equilibrate) return sorbent.n_solution;
+  if (store.entities.solution.bsearch(sorbent.n_user)) return sorbent.n_user;
+
+  const UseRecord& use = store.use;
+  const Mix* mix = use.mix.in ? store.entities.mix.bsearch(use.mix.n_user) : nullptr;
+  if (mix && !mix->comps.empty()) return mix->comps.front().n_solution;
+  return use.solution.in ? use.solution.n_user : sorbent.n_user;
+}
+
+void dump_equilibrate(DumpStream& out, std::optional<int> n_solution) {
+  if (n_solution) out.write("\t-equil  %d\n", *n_solution);
 }
 
 void dump_exchange_comp(DumpStream& out, const ExchangeComp& comp) {
@@ -123,6 +134,14 @@ void dump_steps(DumpStream& out, const StepList& steps, std::string_view units) 
 
 }  // namespace
 
+std::optional<int> equilibration_solution(Store& store, const Exchange& exchange) {
+  return solution_for(store, exchange);
+}
+
+std::optional<int> equilibration_solution(Store& store, const Surface& surface) {
+  return solution_for(store, surface);
+}
+
 void dump_solution(Store& store, int n_user) {
   const Solution* solution = store.entities.solution.search(n_user);
   if (!solution) return;
@@ -149,7 +168,7 @@ void dump_exchange(Store& store, int n_user) {
   out.write("EXCHANGE %d\n", n_user);
   for (const ExchangeComp& comp : exchange->comps) dump_exchange_comp(out, comp);
   if (!exchange->pitzer_exchange_gammas) out.write("\t-pitzer_exchange_gammas false\n");
-  if (!is_as_defined(*exchange)) dump_equilibrate(store, out, n_user);
+  dump_equilibrate(out, solution_for(store, *exchange));
 }
 
 void dump_surface(Store& store, int n_user) {
@@ -164,7 +183,7 @@ void dump_surface(Store& store, int n_user) {
     }
   }
   dump_electrostatics(out, *surface);
-  if (!is_as_defined(*surface)) dump_equilibrate(store, out, n_user);
+  dump_equilibrate(out, solution_for(store, *surface));
 }
 
 void dump_gas_phase(Store& store, int n_user) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "store/store.h"
 
 // Entities written to the dump stream as keyword input. A number that is absent writes nothing.
@@ -14,6 +16,11 @@ void dump_s_s_assemblage(Store& store, int n_user);
 void dump_kinetics(Store& store, int n_user);
 void dump_reaction(Store& store, int n_user);
 void dump_temperature(Store& store, int n_user);
+
+/// The number of the solution from which a dumped sorbent gets its composition back, if it needs
+/// one.
+std::optional<int> equilibration_solution(Store& store, const Exchange& exchange);
+std::optional<int> equilibration_solution(Store& store, const Surface& surface);
 
 /// A mix, after the solutions that it is made of.
 void dump_mix(Store& store, int n_user);

@@ -19,10 +19,11 @@ T& store_used(Store& store, EntityStore<T>& kind, Used<T>& used, int n_user, con
   return saved;
 }
 
+/// A kind that took no part has no result, and leaves its whole range alone.
 template <class T>
-void save_range(System& sys, const SaveRange& range, EntityStore<T>& kind,
+void save_range(System& sys, const SaveRange& range, const Used<T>& used, EntityStore<T>& kind,
                 void (*save_back)(System&, int)) {
-  if (!range.in) return;
+  if (!range.in || !used.ptr) return;
   save_back(sys, range.first);
   kind.duplicate_range(range.first, range.last);
 }
@@ -72,16 +73,20 @@ void xs_s_assemblage_save(System& sys, int n_user) {
 
 void saver(System& sys) {
   const SaveRecord& save = sys.save;
+  const UseRecord& use = sys.use;
   Entities& entities = sys.entities;
   if (save.solution.in) {
     sys.model.description_x = Description("Solution after simulation %d.", sys.progress.simulation);
+    xsolution_save(sys, save.solution.first);
+    entities.solution.duplicate_range(save.solution.first, save.solution.last);
   }
-  save_range(sys, save.solution, entities.solution, xsolution_save);
-  save_range(sys, save.pp_assemblage, entities.pp_assemblage, xpp_assemblage_save);
-  save_range(sys, save.exchange, entities.exchange, xexchange_save);
-  save_range(sys, save.surface, entities.surface, xsurface_save);
-  save_range(sys, save.gas_phase, entities.gas_phase, xgas_save);
-  save_range(sys, save.s_s_assemblage, entities.s_s_assemblage, xs_s_assemblage_save);
+  save_range(sys, save.pp_assemblage, use.pp_assemblage, entities.pp_assemblage,
+             xpp_assemblage_save);
+  save_range(sys, save.exchange, use.exchange, entities.exchange, xexchange_save);
+  save_range(sys, save.surface, use.surface, entities.surface, xsurface_save);
+  save_range(sys, save.gas_phase, use.gas_phase, entities.gas_phase, xgas_save);
+  save_range(sys, save.s_s_assemblage, use.s_s_assemblage, entities.s_s_assemblage,
+             xs_s_assemblage_save);
   save_kinetics(sys);
 }
 

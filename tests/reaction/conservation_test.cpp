@@ -1,6 +1,7 @@
 #include <map>
 
 #include "reaction/every_reactant.h"
+#include "store/reactant_elements.h"
 #include "support/test_run.h"
 
 namespace lumivo::testing {
@@ -23,20 +24,40 @@ class Inventory {
     }
   }
 
-  void add_reactants(Entities& entities, int n_user) {
-    for (const ExchangeComp& comp : entities.exchange.bsearch(n_user)->comps) {
-      add(comp.totals, 1);
-      amounts["charge"] += comp.charge_balance;
+  void add_reactants(Store& store, int n_user) {
+    Entities& entities = store.entities;
+    if (const Exchange* exchange = entities.exchange.bsearch(n_user)) {
+      for (const ExchangeComp& comp : exchange->comps) {
+        add(comp.totals, 1);
+        amounts["charge"] += comp.charge_balance;
+      }
     }
-    add_surface(*entities.surface.bsearch(n_user));
-    for (const GasComp& gas : entities.gas_phase.bsearch(n_user)->comps) {
-      add(gas.phase->elts, gas.moles);
+    if (const Surface* surface = entities.surface.bsearch(n_user)) add_surface(*surface);
+    if (const GasPhase* gas_phase = entities.gas_phase.bsearch(n_user)) {
+      for (const GasComp& gas : gas_phase->comps) add(gas.phase->elts, gas.moles);
     }
-    for (const PurePhase& mineral : entities.pp_assemblage.bsearch(n_user)->pure_phases) {
-      add(mineral.phase->elts, mineral.moles);
+    if (const PpAssemblage* minerals = entities.pp_assemblage.bsearch(n_user)) {
+      for (const PurePhase& mineral : minerals->pure_phases) {
+        add(reacting_elements(store.db, mineral), mineral.moles);
+      }
     }
-    for (const SSComp& comp : entities.s_s_assemblage.bsearch(n_user)->s_s[0].comps) {
-      add(comp.phase->elts, comp.moles);
+    if (const SSAssemblage* solids = entities.s_s_assemblage.bsearch(n_user)) {
+      for (const SS& s_s : solids->s_s) {
+        for (const SSComp& comp : s_s.comps) add(comp.phase->elts, comp.moles);
+      }
+    }
+    if (const Kinetics* kinetics = entities.kinetics.bsearch(n_user)) {
+      for (const KineticsComp& comp : kinetics->comps) {
+        add(reactant_elements(store.db, comp.list), comp.m);
+      }
+    }
+  }
+
+  void expect_same_as(const Inventory& before) {
+    EXPECT_EQ(amounts.size(), before.amounts.size());
+    for (const auto& [name, amount] : before.amounts) {
+      const bool is_water = name == "H" || name == "O";
+      EXPECT_NEAR(amounts[name], amount, is_water ? 2e-7 : 1e-9) << name;
     }
   }
 
@@ -64,15 +85,29 @@ class EveryReactant : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(EveryReactant, ConservesElementsAndChargeOverStepsSavedOntoTheirSources) {
+  run.simulate(R"(
+RATES
+  Weathering
+  -start
+  10 SAVE 1e-4 * M * TIME
+  -end
+KINETICS 1
+  Weathering
+  -formula K2SiO3 1 Quartz 2
+  -m 0.002
+  -steps 3000 in 3 steps
+END
+)");
   Inventory before;
   before.add(*run.entities.solution.bsearch(1), 0.75);
   before.add(*run.entities.solution.bsearch(2), 0.5);
-  before.add_reactants(run.entities, 1);
+  before.add_reactants(run, 1);
   before.amounts["H"] += 0.003;
   before.amounts["Br"] += 0.003;
 
   run.simulate(USE_EVERY_REACTANT + save_everything(1) + R"(
 INCREMENTAL_REACTIONS true
+USE kinetics 1
 MIX 1
   1 0.75
   2 0.5
@@ -86,12 +121,8 @@ END
 
   Inventory after;
   after.add(*run.entities.solution.bsearch(1), 1);
-  after.add_reactants(run.entities, 1);
-  EXPECT_EQ(after.amounts.size(), before.amounts.size());
-  for (const auto& [name, amount] : before.amounts) {
-    const bool is_water = name == "H" || name == "O";
-    EXPECT_NEAR(after.amounts[name], amount, is_water ? 2e-7 : 1e-9) << name;
-  }
+  after.add_reactants(run, 1);
+  after.expect_same_as(before);
 }
 
 TEST_P(EveryReactant, ReusedModelAgreesWithOneBuiltAfresh) {
@@ -114,6 +145,66 @@ TEST_P(EveryReactant, ReusedModelAgreesWithOneBuiltAfresh) {
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, EveryReactant,
                          ::testing::Values("-no_edl", "", "-diffuse_layer 1e-8", "-donnan 1e-8"));
+
+const std::string THREE_PLANES = R"(
+SURFACE_MASTER_SPECIES
+  Silt_a Silt_aOH-0.5
+SURFACE_SPECIES
+  Silt_aOH-0.5 = Silt_aOH-0.5
+  Silt_aOH-0.5 + H+ = Silt_aOH2+0.5
+    -log_k 8.5
+    -cd_music 1 0 0
+  Silt_aOH-0.5 + Ca+2 = Silt_aOHCa+1.5
+    -log_k 3
+    -cd_music 0.3 1.2 0.5
+SURFACE 1
+  Silt_aOH-0.5 2e-3 90 3
+  -capacitances 0.8 2.5
+  -cd_music
+  -equilibrate 1
+)";
+
+TEST(Conservation, HoldsForTheLessUsualFormsOfEachReactant) {
+  const std::string hfo = "SURFACE 1\nHfo_w 2e-3 600 1\n-equilibrate 1\n";
+  const std::string cases[] = {
+      THREE_PLANES,
+      THREE_PLANES + "-donnan 2e-9\n",
+      hfo + "-donnan debye_lengths 2\n",
+      hfo + "-donnan 1e-8\n-only_counter_ions\n",
+      hfo + "-diffuse_layer 1e-8\n-only_counter_ions\n",
+      hfo + "-donnan 1e-8\nSOLUTION_SPECIES\nCa+2 = Ca+2\n-log_k 0\n-erm_ddl 3\n",
+      "SURFACE 1\nHfo_wOH 2e-3 600 1\n",
+      "EXCHANGE 1\nNaX 0.01\nKX 0.02\nMgX2 0.001\n",
+      "GAS_PHASE 1\n-pressure 2\nCO2(g) 0.1\nN2(g) 1.9\n",
+      "GAS_PHASE 1\n-pressure 0.02\nCO2(g) 0\n",
+      "EQUILIBRIUM_PHASES 1\nCalcite 1 KOH 0.1\nGypsum 0 1e-4\nStrontianite 0 1 dissolve_only\n",
+      "SOLID_SOLUTIONS 1\nCarbonate\n-comp1 Aragonite 0.01\n-comp2 Strontianite 0.005\n"
+      "-miscibility_gap 0.1 0.9\n",
+  };
+  for (const std::string& reactants : cases) {
+    SCOPED_TRACE(reactants);
+    TestRun run;
+    run.simulate("SOLUTION 1\nNa 12\nCa 2\nC(4) 3\nCl 12 charge\nUSE solution none\n" + reactants);
+    Inventory before;
+    before.add(*run.entities.solution.bsearch(1), 1);
+    before.add_reactants(run, 1);
+    before.amounts["H"] += 0.003;
+    before.amounts["Br"] += 0.003;
+
+    std::string use = "USE solution 1\n";
+    if (!run.entities.exchange.empty()) use += "USE exchange 1\n";
+    if (!run.entities.surface.empty()) use += "USE surface 1\n";
+    if (!run.entities.gas_phase.empty()) use += "USE gas_phase 1\n";
+    if (!run.entities.pp_assemblage.empty()) use += "USE equilibrium_phases 1\n";
+    if (!run.entities.s_s_assemblage.empty()) use += "USE solid_solutions 1\n";
+    run.simulate(use + save_everything(2) + "INCREMENTAL_REACTIONS\nREACTION\nHBr\n1 2 mmol\n");
+
+    Inventory after;
+    after.add(*run.entities.solution.bsearch(2), 1);
+    after.add_reactants(run, 2);
+    after.expect_same_as(before);
+  }
+}
 
 }  // namespace
 }  // namespace lumivo::testing

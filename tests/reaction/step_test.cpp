@@ -1,4 +1,5 @@
 #include "reaction/cell.h"
+#include "solver/queries.h"
 #include "support/test_run.h"
 
 namespace lumivo::testing {
@@ -81,6 +82,29 @@ END
             "but is not in solution or other phases.\n");
 }
 
+TEST(Save, FillsItsRangeWithTheLastStepAndSkipsAKindThatTookNoPart) {
+  TestRun run;
+  run.simulate(WATERS + R"(
+EXCHANGE 5
+  NaX 0.1
+EXCHANGE 6
+  KX 0.2
+END
+USE solution 1
+REACTION
+  KBr
+  3 mmol in 3 steps
+SAVE solution 5-7
+SAVE exchange 5-6
+SAVE surface 5-6
+END
+)");
+  for (const int n : {5, 6, 7}) EXPECT_NEAR(run.moles_in_solution(n, "K"), 3e-3, 1e-11);
+  EXPECT_EQ(run.moles_in_solution(1, "K"), 0);
+  EXPECT_EQ(run.entities.exchange.bsearch(6)->comps[0].formula, "KX");
+  EXPECT_EQ(run.out.errors(), "");
+}
+
 TEST(InitialCalculations, FillTheirRanges) {
   TestRun run;
   run.simulate(R"(
@@ -161,6 +185,46 @@ END
   EXPECT_EQ(run.knobs.itmax, 1);
   EXPECT_EQ(run.knobs.ineq_tol, Knobs().ineq_tol);
   EXPECT_FALSE(run.knobs.negative_concentrations);
+}
+
+TEST(RetryLadder, DumpsAProblemThatPosesTheFailedSystemAgain) {
+  const std::string rates = "RATES\nSalt\n-start\n10 SAVE 1e-6 * TIME\n-end\nEND\n";
+  const std::string problem = R"(
+USE solution 1
+USE exchange 2
+SOLID_SOLUTIONS 4
+  Carbonate
+  -comp Aragonite 0.01
+  -comp Strontianite 0.001
+REACTION 5
+  HCl
+  1 2 mmol
+KINETICS 6
+  Salt
+  -formula MgCl2
+  -steps 100
+REACTION_TEMPERATURE 7
+  40
+INCREMENTAL_REACTIONS
+END
+)";
+  const std::string start = rates + WATERS + "EXCHANGE 2\nX 0.01\n-equilibrate 2\nEND\n";
+  TestRun failing;
+  failing.simulate(start);
+  EXPECT_GT(failing.try_simulate("KNOBS\n-iterations 1\n" + problem), 0);
+  const std::string dumped = failing.out.text(OutputKind::dump);
+  SCOPED_TRACE(dumped);
+
+  TestRun original;
+  original.simulate(start + problem);
+  TestRun again;
+  again.simulate(rates + dumped);
+  EXPECT_EQ(again.model.tc_x, 40);
+  EXPECT_NEAR(again.model.ph_x, original.model.ph_x, 1e-4);
+  for (const char* element : {"Na", "K", "Mg", "Sr", "Cl"}) {
+    const double expected = total(original, element);
+    EXPECT_NEAR(total(again, element), expected, 1e-4 * expected) << element;
+  }
 }
 
 TEST(RetryLadder, RetardsTheHeatOfACellOnceHoweverManyAttemptsItTakes) {

@@ -1,5 +1,7 @@
 #include "report/report.h"
 
+#include <cmath>
+
 #include "reaction/every_reactant.h"
 #include "support/test_run.h"
 
@@ -134,6 +136,42 @@ END
   EXPECT_THAT(run.out.report(),
               ContainsRegex("\nHalite[-0-9. ]+ 5.000000e-01 {17}-5.000000e-01\n"));
   EXPECT_NEAR(numbers_after(run, "\nLime")[0], -2, 1e-9);
+}
+
+TEST(Report, GivesASurfaceTheChargeAndPotentialOfGouyAndChapman) {
+  TestRun run;
+  run.simulate(R"(
+SOLUTION 1
+  pH 6
+  Na 10
+  Cl 10
+SURFACE 1
+  Hfo_w 1e-3 600 0.5
+  -equilibrate 1
+USE solution none
+END
+)");
+  const double charge = numbers_after(run, "\nHfo ")[0];
+  const double sigma = numbers_after(run, "Surface charge, eq")[0];
+  const double psi = numbers_after(run, "sigma, C/m**2")[0];
+  EXPECT_NEAR(charge, numbers_after(run, "Hfo_wOH2+")[0] - numbers_after(run, "Hfo_wO-")[0], 2e-7);
+  EXPECT_NEAR(sigma, charge * 96485 / 300, 1e-3 * sigma);
+  EXPECT_NEAR(sigma, 0.1174 * std::sqrt(0.01) * std::sinh(19.46 * psi), 3e-3 * sigma);
+}
+
+TEST(Report, SplitsASolidSolutionInItsGapByTheLeverRule) {
+  TestRun run;
+  run.simulate(R"(
+SOLUTION 1
+SOLID_SOLUTIONS 1
+  Carbonate
+  -comp1 Aragonite 7
+  -comp2 Strontianite 3
+  -miscibility_gap 0.1 0.9
+END
+)");
+  EXPECT_EQ(numbers_after(run, " 10 pct")[0], 7.5);
+  EXPECT_EQ(numbers_after(run, " 90 pct")[0], 2.5);
 }
 
 TEST(Report, GivesTheChangeOfAGasInATransportCellSinceTheShiftBegan) {

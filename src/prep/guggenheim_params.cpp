@@ -79,7 +79,7 @@ Guggenheim from_critical_point(double y, double tk) {
 /// total solubility product by Newton's method.
 Parameters from_alyotropic_point(Messages& msg, const SS& s_s, double k1, double k2) {
   constexpr int MAX_ITERATIONS = 50;
-  constexpr double MIN_SLOPE = 1e-10;
+  constexpr double MIN_SLOPE = 1e-10;  // of the total, which may itself be far smaller than this
   const double y = s_s.p[0];
   const double sum_pi = std::pow(10.0, s_s.p[1]);
   const Condition point = gamma_ratio(y, std::log(k2 / k1));
@@ -99,7 +99,7 @@ Parameters from_alyotropic_point(Messages& msg, const SS& s_s, double k1, double
     const double excess = pi1 + pi2 - sum_pi;
     const double slope = pi2 * (1 - y) * (1 - y) * (1 - point.c0 * (4 * y - 1) / point.c1) +
                          pi1 * y * y * (1 + (3 - 4 * y) * point.c0 / point.c1);
-    if (std::abs(slope) < MIN_SLOPE) return fail("Could not find");
+    if (std::abs(slope) < MIN_SLOPE * sum_pi) return fail("Could not find");
     const double step = -excess / slope;
     a0 += step;
     if (std::abs(excess) + std::abs(step) < TOLERANCE) return with_a0(a0);

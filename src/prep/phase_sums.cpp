@@ -12,19 +12,6 @@ namespace {
 /// The log activity of a valence state that a phase holds but the system lacks.
 constexpr double LA_ABSENT = -999.9;
 
-/// The elements of a formula as the balances count them; valid until the next call.
-const EltList& balance_elements(Database& db, Model& model, const EltList& formula) {
-  model.scratch.elts = formula;
-  adjust_hydrogen_for_oxygen(db, model.scratch.elts);
-  return model.scratch.elts;
-}
-
-/// The master of an element that is in the model, else the valence state of its primary species.
-Master* balance_master(const Element& element) {
-  Master* master = element.primary;
-  return !master || master->in_model != MasterIn::not_in ? master : master->species->secondary;
-}
-
 /// The balance of hydrogen or of oxygen; null for any other element.
 Unknown* water_balance(const Model& model, const Element& element) {
   if (element.name == "H") return model.mass_hydrogen_unknown;
@@ -42,12 +29,6 @@ Unknown* solid_element_balance(Store& store, const Model& model, const Phase& ph
   }
   if (master) master->species->la = LA_ABSENT;
   return nullptr;
-}
-
-/// A step that dissolves one mole of a phase adds `coef` to a balance.
-void add_dissolution(Model& model, const Unknown& phase, Unknown& balance, double coef) {
-  add_jacobian_constant(model, balance, phase, -coef);
-  add_transfer(model, phase, &balance.delta, coef);
 }
 
 void add_solid_transfers(Store& store, Model& model, const Unknown& solid, const EltList& formula) {
@@ -151,92 +132,7 @@ void build_gas_equations(Store& store, Model& model, const Phase& gas) {
   add_pressure_derivatives(msg, row, gas, &gas.partial_pressure, 1);
 }
 
-/// What differs between exchangers and surfaces whose sites live on a phase.
-struct SiteKind {
-  SpeciesType species_type;
-  std::string_view master_word;
-  std::string_view holder_word;
-};
-
-constexpr SiteKind EXCHANGE_SITES{SpeciesType::exchange, "exchange", "exchanger"};
-constexpr SiteKind SURFACE_SITES{SpeciesType::surface, "surface", "surface"};
-
-Unknown* find_site_unknown(Messages& msg, const SiteComp& comp, const SiteKind& kind) {
-  if (comp.master && comp.master->unknown) return comp.master->unknown;
-  msg.input_error_msg("Did not find unknown for master %s species %s", kind.master_word,
-                      comp.master ? comp.master->species->name : comp.formula);
-  return nullptr;
-}
-
-void match_sites_to_phase(Store& store, Unknown& sites, const Unknown& host, double sites_per_mole,
-                          const SiteKind& kind) {
-  constexpr double TOLERANCES_ALLOWED = 5;
-  const double expected = host.moles * sites_per_mole;
-  if (equal(sites.moles, expected, TOLERANCES_ALLOWED * store.knobs.convergence_tolerance)) return;
-  store.msg.warning_msg(
-      "Resetting number of sites in %s %s (=%e) to be consistent with moles of phase %s (=%e).\n"
-      "\tHas equilibrium_phase assemblage been redefined?\n",
-      kind.holder_word, sites.master_species().name, sites.moles, host.phase->name, expected);
-  sites.moles = expected;
-}
-
-/// The sites go with the phase that dissolves, and take their own elements and charge along.
-void add_site_transfers(Store& store, Model& model, Unknown& sites, const Unknown& host,
-                        const SiteComp& comp, const EltList& formula, const SiteKind& kind) {
-  Database& db = store.db;
-  add_dissolution(model, host, *model.charge_balance_unknown,
-                  -comp.formula_z * comp.phase_proportion);
-  for (const EltCoef& entry : balance_elements(db, model, formula)) {
-    const Master* master = balance_master(*entry.element);
-    if (!master) {
-      store.msg.fatal_msg("Did not find unknown for %s related to mineral %s", kind.master_word,
-                          comp.phase_name);
-    }
-    const double per_mole = comp.phase_proportion * entry.coef;
-    if (master->species->type == kind.species_type) {
-      match_sites_to_phase(store, sites, host, per_mole, kind);
-    }
-    Unknown* balance = master->species == db.s_hplus ? model.mass_hydrogen_unknown
-                       : master->species == db.s_h2o ? model.mass_oxygen_unknown
-                                                     : master->unknown;
-    if (balance) add_dissolution(model, host, *balance, -per_mole);
-  }
-}
-
-void build_related_exchange_equations(Store& store, Model& model, int n_user) {
-  const Exchange* exchange = store.entities.exchange.bsearch(n_user);
-  if (!exchange) store.msg.input_error_msg("Exchange %d not found.", n_user);
-  if (!exchange || !exchange->related_phases) return;
-  for (const ExchangeComp& comp : exchange->comps) {
-    if (!comp.phase_name) continue;
-    Unknown* sites = find_site_unknown(store.msg, comp, EXCHANGE_SITES);
-    const Unknown* host = find_pure_phase_unknown(model, comp.phase_name);
-    if (!sites || !host) continue;
-    add_site_transfers(store, model, *sites, *host, comp, comp.formula_totals, EXCHANGE_SITES);
-  }
-}
-
-void build_related_surface_equations(Store& store, Model& model, int n_user) {
-  const Surface* surface = store.entities.surface.bsearch(n_user);
-  if (!surface) store.msg.input_error_msg("Surface %d not found.", n_user);
-  if (!surface || !surface->related_phases) return;
-  for (const SurfaceComp& comp : surface->comps) {
-    if (!comp.phase_name) continue;
-    Unknown* sites = find_site_unknown(store.msg, comp, SURFACE_SITES);
-    const Unknown* host = find_pure_phase_unknown(model, comp.phase_name);
-    if (!sites || !host) continue;
-    Unknown& next = model.x[sites->number + 1];  // there is one, since the phases come later
-    if (next.type == UnknownType::surface_charge) {
-      add_transfer(model, *host, &next.related_phase_moles, -1);
-    }
-    const EltList& formula =
-        surface->type == SurfaceType::cd_music ? comp.formula_totals : sites->master_species().elts;
-    add_site_transfers(store, model, *sites, *host, comp, formula, SURFACE_SITES);
-  }
-}
-
-}  // namespace
-
+/// Combines a list and counts its hydrogen as the unknown "Hydrogen" does: H less twice O.
 void adjust_hydrogen_for_oxygen(Database& db, EltList& elts) {
   elt_list_combine(elts);
   const auto oxygen =
@@ -245,6 +141,19 @@ void adjust_hydrogen_for_oxygen(Database& db, EltList& elts) {
   const double hydrogen_in_water = 2 * oxygen->coef;
   elts.push_back({&db.element_store("H"), -hydrogen_in_water});
   elt_list_combine(elts);
+}
+
+}  // namespace
+
+const EltList& balance_elements(Database& db, Model& model, const EltList& formula) {
+  model.scratch.elts = formula;
+  adjust_hydrogen_for_oxygen(db, model.scratch.elts);
+  return model.scratch.elts;
+}
+
+Master* balance_master(const Element& element) {
+  Master* master = element.primary;
+  return !master || master->in_model != MasterIn::not_in ? master : master->species->secondary;
 }
 
 void build_phase_boundary_equations(Store& store, Model& model) {
@@ -269,12 +178,6 @@ void build_pure_phase_equations(Store& store, Model& model) {
     add_iap_derivatives(model, unknown);
     add_solid_transfers(store, model, unknown, reacting_elements(store.db, *unknown.pure_phase));
   }
-}
-
-void build_related_site_equations(Store& store, Model& model) {
-  const UseRecord& use = store.use;
-  if (use.exchange.ptr) build_related_exchange_equations(store, model, use.exchange.ptr->n_user);
-  if (use.surface.ptr) build_related_surface_equations(store, model, use.surface.ptr->n_user);
 }
 
 void build_gas_phase_equations(Store& store, Model& model) {

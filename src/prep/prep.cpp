@@ -89,7 +89,7 @@ void create_unknowns(Store& store, Model& model) {
   if (use.pp_assemblage.ptr) create_pure_phase_unknowns(*use.pp_assemblage.ptr, model);
   if (use.gas_phase.ptr) create_gas_unknown(store, model);
   if (use.s_s_assemblage.ptr) create_solid_solution_unknowns(*use.s_s_assemblage.ptr, model);
-  if (use.surface.ptr && use.surface.ptr->related_phases) link_surface_to_phases(model);
+  match_sites_to_phases(store, model);
 }
 
 void build_model(Store& store, Model& model) {
@@ -147,7 +147,7 @@ void reprep(Store& store, Model& model) {
     if (master->in_model != MasterIn::not_in) master->rxn_model = master->rxn_primary;
   }
   for (const Unknown& unknown : model.x) {
-    if (unknown.type != UnknownType::mass_balance) continue;
+    if (unknown.type > UnknownType::phase_boundary) continue;
     for (Master* master : unknown.masters) {
       express_through(store.msg, *master, *unknown.masters.front());
     }

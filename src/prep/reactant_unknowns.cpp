@@ -72,10 +72,7 @@ void create_pure_phase_unknowns(PpAssemblage& assemblage, Model& model) {
 
 void refresh_pure_phase_unknowns(PpAssemblage& assemblage, Model& model) {
   Unknown* unknown = model.pure_phase_unknown;
-  for (PurePhase& pure_phase : assemblage.pure_phases) {
-    bind_pure_phase(*unknown++, pure_phase);
-    pure_phase.delta = 0;
-  }
+  for (PurePhase& pure_phase : assemblage.pure_phases) bind_pure_phase(*unknown++, pure_phase);
 }
 
 Unknown* find_pure_phase_unknown(Model& model, Name phase_name) {

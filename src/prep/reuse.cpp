@@ -141,6 +141,7 @@ void refresh_unknown_values(Store& store, Model& model) {
   if (use.s_s_assemblage.ptr) refresh_solid_solution_unknowns(*use.s_s_assemblage.ptr, model);
   if (use.exchange.ptr) refresh_exchange_unknowns(*use.exchange.ptr, model);
   if (use.surface.ptr) refresh_surface_unknowns(store.msg, *use.surface.ptr, model);
+  match_sites_to_phases(store, model);
 }
 
 }  // namespace lumivo

@@ -32,8 +32,10 @@ void build_related_site_equations(Store& store, Model& model);
 void build_gas_phase_equations(Store& store, Model& model);
 void build_solid_solution_equations(Store& store, Model& model);
 
-/// Combines a list and counts its hydrogen as the unknown "Hydrogen" does: H less twice O.
-void adjust_hydrogen_for_oxygen(Database& db, EltList& elts);
+/// The elements of a formula as the balances count them; valid until the next call.
+const EltList& balance_elements(Database& db, Model& model, const EltList& formula);
+/// The master of an element that is in the model, else the valence state of its primary species.
+Master* balance_master(const Element& element);
 
 /// Whether a species is one of the three that every model has: the hydrogen ion, water, the
 /// electron.
@@ -58,6 +60,12 @@ inline void add_jacobian_constant(Model& model, const Unknown& row, const Unknow
 /// Adds `coef` times the step of a phase to the target.
 inline void add_transfer(Model& model, const Unknown& phase, double* target, double coef) {
   model.sum_delta.push_back({&model.delta[phase.number], target, coef});
+}
+
+/// A step that dissolves one mole of a phase adds `coef` to a balance.
+inline void add_dissolution(Model& model, const Unknown& phase, Unknown& balance, double coef) {
+  add_jacobian_constant(model, balance, phase, -coef);
+  add_transfer(model, phase, &balance.delta, coef);
 }
 
 /// Adds the variable terms of the derivatives of one equation.

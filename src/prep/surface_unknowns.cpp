@@ -1,8 +1,5 @@
-#include <algorithm>
-
 #include "prep/planes.h"
 #include "prep/unknowns.h"
-#include "store/formula.h"
 #include "util/numbers.h"
 
 namespace lumivo {
@@ -15,20 +12,33 @@ void bind_charge(Unknown& unknown, SurfaceCharge& charge, SurfaceComp* comp) {
   unknown.mass_water = charge.mass_water;
 }
 
+/// The record of the charge that a site lies under.
+SurfaceCharge& charge_of(Messages& msg, Surface& surface, const Unknown& site) {
+  const SurfaceComp& comp = *site.surface_comp;
+  const bool exists = comp.charge >= 0 && comp.charge < isize(surface.charge);
+  const Name name = exists ? surface.charge[comp.charge].name : Name();
+  if (name != surface_name_of(site.description)) {
+    msg.fatal_msg(
+        "Internal error: Surface charge name %s does not match surface component name %s\nTry "
+        "alphabetical order for surfaces in SURFACE",
+        name, comp.formula);
+  }
+  return surface.charge[comp.charge];
+}
+
 /// The unknown of one plane of the surface that a site belongs to, created when first needed.
 Unknown* plane_unknown(Store& store, Model& model, const Unknown& site, const Plane& plane) {
   const std::string_view surface_name = surface_name_of(site.description);
   Master* psi = store.db.surface_get_psi_master(surface_name, plane.psi_type);
-  std::vector<SurfaceCharge>& charges = store.use.surface.ptr->charge;
-  const int index = site.surface_comp->charge;
-  if (!psi || index < 0 || index >= isize(charges)) {
+  if (!psi) {
     store.msg.fatal_msg("No potential unknown found for surface species %s%s.", surface_name,
                         plane.suffix);
   }
   if (!psi->unknown) {
     const Name description = store.names.string_hsave(sformat("%s%s", surface_name, plane.suffix));
     solve_for(add_unknown(model, plane.unknown_type, description), *psi);
-    bind_charge(*psi->unknown, charges[index], site.surface_comp);
+    bind_charge(*psi->unknown, charge_of(store.msg, *store.use.surface.ptr, site),
+                site.surface_comp);
   }
   return psi->unknown;
 }
@@ -83,20 +93,6 @@ void bind_site(Unknown& site, Surface& surface) {
   }
 }
 
-/// The charge at a position of the surface's list, which must be that of the component.
-SurfaceCharge& charge_at(Messages& msg, Surface& surface, std::size_t position,
-                         const SurfaceComp& comp) {
-  SurfaceCharge& charge = surface.charge[std::min(position, surface.charge.size() - 1)];
-  std::string_view formula = comp.formula;
-  if (charge.name != surface_name_of(get_elt(msg, formula).value_or(""))) {
-    msg.fatal_msg(
-        "Internal error: Surface charge name %s does not match surface component name %s\nTry "
-        "alphabetical order for surfaces in SURFACE",
-        charge.name, comp.formula);
-  }
-  return charge;
-}
-
 }  // namespace
 
 void create_surface_unknowns(Store& store, Model& model) {
@@ -117,29 +113,15 @@ void create_surface_unknowns(Store& store, Model& model) {
   }
 }
 
-void link_surface_to_phases(Model& model) {
-  for (Unknown& unknown : model.x) {
-    const bool is_site = unknown.type == UnknownType::surface;
-    if (!is_site && unknown.type != UnknownType::surface_charge) continue;
-    const SurfaceComp& comp = *unknown.surface_comp;
-    Unknown* host = comp.phase_name ? find_pure_phase_unknown(model, comp.phase_name) : nullptr;
-    if (!host) continue;
-    unknown.related_phase_unknown = host;
-    (is_site ? unknown.moles : unknown.related_phase_moles) = host->moles * comp.phase_proportion;
-  }
-}
-
 void refresh_surface_unknowns(Messages& msg, Surface& surface, Model& model) {
   if (!model.surface_unknown) return;
-  std::size_t charges_bound = 0;
   for (int i = model.surface_unknown->number; i < model.count_unknowns(); ++i) {
     Unknown& unknown = model.x[i];
     const Unknown& previous = model.x[i - 1];
     switch (unknown.type) {
       case UnknownType::surface: bind_site(unknown, surface); break;
       case UnknownType::surface_charge:
-        bind_charge(unknown, charge_at(msg, surface, charges_bound++, *previous.surface_comp),
-                    previous.surface_comp);
+        bind_charge(unknown, charge_of(msg, surface, previous), previous.surface_comp);
         break;
       case UnknownType::surface_charge1:
       case UnknownType::surface_charge2:

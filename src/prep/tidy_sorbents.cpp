@@ -233,22 +233,28 @@ void tidy_surface_kinetic_links(Store& store, Surface& surface) {
   }
 }
 
-/// A definition stays new until it has reacted, so doing this again must change nothing.
-void set_site_amounts(Database& db, Surface& surface) {
-  const bool by_density = surface.sites_units == SitesUnits::density;
-  const bool has_charged_sites = surface.type == SurfaceType::cd_music;
-  surface.sites_units = SitesUnits::absolute;
-  if (has_charged_sites) {
-    for (SurfaceCharge& charge : surface.charge) charge.charge_balance = 0;
-  }
+// A definition stays new until it has reacted, so doing the next two again must change nothing.
+
+void convert_site_densities(Database& db, Surface& surface) {
+  if (std::exchange(surface.sites_units, SitesUnits::absolute) != SitesUnits::density) return;
   for (SurfaceComp& comp : surface.comps) {
+    const SurfaceCharge* charge = charge_of(surface, comp);
+    if (!comp.master || !charge || comp.phase_name || comp.rate_name) continue;
+    comp.moles *= SQUARE_NM_PER_SQUARE_M * charge->area() / AVOGADRO;
+    comp.formula_totals = comp.totals = formula_times(db, comp.formula, comp.moles);
+  }
+}
+
+/// The sites of a CD-MUSIC surface bring the charge of their formula into the system.
+void sum_site_charges(Surface& surface) {
+  if (surface.type != SurfaceType::cd_music) return;
+  for (SurfaceCharge& charge : surface.charge) charge.charge_balance = 0;
+  for (const SurfaceComp& comp : surface.comps) {
     SurfaceCharge* charge = charge_of(surface, comp);
-    if (!comp.master || !charge) continue;
-    if (by_density && !comp.phase_name) {
-      comp.moles *= SQUARE_NM_PER_SQUARE_M * charge->area() / AVOGADRO;
-      comp.formula_totals = comp.totals = formula_times(db, comp.formula, comp.moles);
-    }
-    if (has_charged_sites) charge->charge_balance += comp.moles * comp.formula_z;
+    if (!charge) continue;
+    const bool has_host = comp.phase_name || comp.rate_name;
+    const double moles = has_host ? charge->grams * comp.phase_proportion : comp.moles;
+    charge->charge_balance += moles * comp.formula_z;
   }
 }
 
@@ -263,7 +269,7 @@ void tidy_surface_sites(Store& store) {
         msg.input_error_msg("No surface master species for surface component %s, ", comp.formula);
       }
     }
-    if (surface.new_def) set_site_amounts(store.db, surface);
+    if (surface.new_def) convert_site_densities(store.db, surface);
     if (msg.input_error == 0) std::ranges::stable_sort(surface.comps, site_comp_compare);
   }
 }
@@ -295,6 +301,7 @@ void tidy_surface_links(Store& store) {
       }
     }
     tidy_surface_kinetic_links(store, surface);
+    sum_site_charges(surface);
   }
 }
 

@@ -37,8 +37,8 @@ void create_surface_unknowns(Store& store, Model& model);
 void create_pure_phase_unknowns(PpAssemblage& assemblage, Model& model);
 void create_gas_unknown(Store& store, Model& model);
 void create_solid_solution_unknowns(SSAssemblage& assemblage, Model& model);
-/// Lets the sites and charges of a surface that lives on an equilibrium phase follow that phase.
-void link_surface_to_phases(Model& model);
+/// Gives the sites that live on an equilibrium phase the amount that goes with that phase.
+void match_sites_to_phases(Store& store, Model& model);
 
 /// The unknown of the equilibrium phase of that name, or null.
 Unknown* find_pure_phase_unknown(Model& model, Name phase_name);

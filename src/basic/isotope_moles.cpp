@@ -29,6 +29,11 @@ MasterIsotope* isotope_of(const Database& db, const Element& element, std::strin
   return isotope && isotope->elt == &element ? isotope : nullptr;
 }
 
+bool lists(const Solution& solution, const MasterIsotope& isotope) {
+  return std::ranges::any_of(solution.totals,
+                             [&](const Conc& conc) { return conc.description == isotope.name; });
+}
+
 /// Those isotopes of an element that the water itself or the solution's totals hold.
 std::vector<MasterIsotope*> gather_isotopes(const Database& db, const Element& element,
                                             const Solution& solution) {
@@ -133,7 +138,11 @@ void add_isotopes(System& sys, Solution& solution) {
   model.initial_solution_isotopes = false;
   if (isotopes.empty()) return;
 
-  for (MasterIsotope* isotope : isotopes) isotope->moles = 0;
+  for (MasterIsotope* isotope : isotopes) {
+    isotope->moles = 0;
+    // Otherwise the ratio of an earlier solution would be reported for this one.
+    if (!lists(solution, *isotope)) isotope->ratio = 0;
+  }
   if (const MasterIsotope* hydrogen = isotopes.search("H")) {
     calculate_isotope_moles(sys, *hydrogen->elt, solution, model.total_h_x);
   }

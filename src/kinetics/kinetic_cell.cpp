@@ -41,8 +41,6 @@ void KineticCell::finish() {
     KineticsComp& comp = kinetics_->comps[j];
     comp.moles = m_original_[j] - comp.m;
   }
-  reactor.use.kinetics.in = true;
-  reactor.use.kinetics.ptr = kinetics_;
   reactor.model.iterations = iterations_;
 }
 
@@ -81,6 +79,10 @@ void KineticCell::restore_entry_amounts() {
   }
 }
 
+void KineticCell::set_clock(double elapsed) {
+  reactor.progress.rate_sim_time = reactor.progress.rate_sim_time_start + elapsed;
+}
+
 bool KineticCell::equilibrate(const CellStep& step) {
   if (set_and_run_wrapper(reactor, step) == StepResult::negative_moles) return false;
   iterations_ += reactor.model.iterations;
@@ -99,6 +101,7 @@ void KineticCell::equilibrate_start(double step_fraction) {
 
 void KineticCell::start_trials() {
   select_cell(reactor, {.cell = request_.cell, .use_kinetics = true, .n_save = request_.cell});
+  reaction_.tie_sites();
   if (pp_assemblage_) start_pp_assemblage_ = *pp_assemblage_;
   if (s_s_assemblage_) start_s_s_assemblage_ = *s_s_assemblage_;
 }
@@ -113,7 +116,9 @@ bool KineticCell::equilibrate_trial(int n_save, double step_fraction) {
 }
 
 void KineticCell::equilibrate_end() {
-  if (!equilibrate({.cell = request_.cell, .n_save = request_.n_save})) {
+  // The reactants add nothing more, but stay in use: calculated values may ask for their amounts.
+  kinetics_->totals.clear();
+  if (!equilibrate({.cell = request_.cell, .use_kinetics = true, .n_save = request_.n_save})) {
     stop_on_negative_concentration(reactor.msg);
   }
 }

@@ -27,6 +27,9 @@ class KineticCell {
   /// The amount of each reactant when the time step began.
   std::span<const double> m_original() const { return m_original_; }
 
+  /// Sets the time that programs see, in seconds since the time step began.
+  void set_clock(double elapsed);
+
   /// Mixes, adds a share of the REACTION, and saves the equilibrium as the state to start from.
   void equilibrate_start(double step_fraction);
   /// Makes the saved state the one that every following trial starts from.

@@ -1,5 +1,6 @@
 #include "kinetics/kinetic_reaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,9 +12,28 @@ namespace {
 
 /// The sites on a reactant count as gone when this share of them is below `MIN_RELATED_SITES`.
 constexpr double SITES_MARGIN = 0.9;
+/// Saved sites are exact only to the solver's tolerance. A reactant that runs out takes those that
+/// are there, short of a rounding error, so that their total never turns negative.
+constexpr double REMOVABLE_SHARE = 1 - 1e-12;
 
 bool lives_on(const SiteComp& site, const KineticsComp& comp) {
   return site.rate_name && equal_nocase(site.rate_name, comp.rate_name);
+}
+
+/// Moles of a formula that the sites of an exchanger or a surface would make up.
+template <class Sorbent>
+double moles_held(const Sorbent& sorbent, const EltList& formula) {
+  const auto site = std::ranges::find_if(formula, [](const EltCoef& entry) {
+    return entry.element->primary && entry.element->primary->type >= SpeciesType::exchange;
+  });
+  if (site == formula.end()) return 0;
+  double sites = 0;
+  for (const SiteComp& comp : sorbent.comps) {
+    for (const EltCoef& entry : comp.totals) {
+      if (entry.element == site->element) sites += entry.coef;
+    }
+  }
+  return sites / site->coef;
 }
 
 }  // namespace
@@ -26,7 +46,14 @@ void KineticReaction::bind(Kinetics& kinetics) {
   }
   kinetics_ = &kinetics;
   if (reactants_.size() < kinetics.comps.size()) reactants_.resize(kinetics.comps.size());
-  for (std::size_t j = 0; j < kinetics.comps.size(); ++j) resolve(kinetics.comps[j], reactants_[j]);
+  for (std::size_t j = 0; j < kinetics.comps.size(); ++j) {
+    Reactant& reactant = reactants_[j];
+    reactant.rate = &find_rate(kinetics.comps[j].rate_name);
+    reactant.formula.clear();
+    for (const NameCoef& term : kinetics.comps[j].list) {
+      reactant.formula.push_back({&phase_or_formula(term.name), term.coef});
+    }
+  }
 }
 
 Rate& KineticReaction::find_rate(Name name) {
@@ -42,26 +69,21 @@ const EltList& KineticReaction::phase_or_formula(Name name) {
   return *elements;
 }
 
-void KineticReaction::resolve(const KineticsComp& comp, Reactant& reactant) {
-  reactant.rate = &find_rate(comp.rate_name);
-  reactant.released.clear();
-  reactant.surface_sites.clear();
-  for (const NameCoef& term : comp.list) {
-    reactant.released.push_back({&phase_or_formula(term.name), term.coef});
-  }
+void KineticReaction::tie_sites() {
+  for (Reactant& reactant : reactants_) reactant.sites.clear();
+  tie_sites_of(calc_.use.exchange.ptr);
+  tie_sites_of(calc_.use.surface.ptr);
+}
 
-  if (const Exchange* exchange = calc_.use.exchange.ptr; exchange && exchange->related_rate) {
-    for (const ExchangeComp& site : exchange->comps) {
-      if (!lives_on(site, comp)) continue;
-      reactant.released.push_back(
-          {&formula_elements(calc_.db, site.formula), -site.phase_proportion});
-    }
-  }
-  if (const Surface* surface = calc_.use.surface.ptr; surface && surface->related_rate) {
-    for (const SurfaceComp& site : surface->comps) {
-      if (!lives_on(site, comp)) continue;
-      reactant.surface_sites.push_back(
-          {&formula_elements(calc_.db, site.formula), site.phase_proportion});
+template <class Sorbent>
+void KineticReaction::tie_sites_of(const Sorbent* sorbent) {
+  if (!sorbent || !sorbent->related_rate) return;
+  for (const SiteComp& site : sorbent->comps) {
+    for (std::size_t j = 0; j < kinetics_->comps.size(); ++j) {
+      if (!lives_on(site, kinetics_->comps[j])) continue;
+      const EltList& formula = formula_elements(calc_.db, site.formula);
+      const double held = moles_held(*sorbent, formula);
+      reactants_[j].sites.push_back({{&formula, site.phase_proportion}, REMOVABLE_SHARE * held});
     }
   }
 }
@@ -93,12 +115,13 @@ void KineticReaction::kinetic_reaction_totals(std::span<const double> available)
       comp.m = 0;
     }
     if (comp.moles == 0) continue;
-    for (const Share& share : reactants_[j].released) {
+    for (const Share& share : reactants_[j].formula) {
       add_elt_list(totals, *share.elements, comp.moles * share.coef);
     }
-    for (const Share& sites : reactants_[j].surface_sites) {
-      if (SITES_MARGIN * sites.coef * comp.m < MIN_RELATED_SITES) continue;
-      add_elt_list(totals, *sites.elements, -comp.moles * sites.coef);
+    const double greatest_amount = std::max(available[j], available[j] - comp.moles);
+    for (const Sites& sites : reactants_[j].sites) {
+      if (SITES_MARGIN * sites.coef * greatest_amount < MIN_RELATED_SITES) continue;
+      add_elt_list(totals, *sites.elements, -std::min(comp.moles * sites.coef, sites.removable));
     }
   }
   elt_list_combine(totals);

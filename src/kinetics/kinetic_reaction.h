@@ -14,9 +14,10 @@ class KineticReaction {
  public:
   explicit KineticReaction(Calculator& calc) : calc_(calc) {}
 
-  /// Takes up an entity, with the sites that the exchanger and the surface in use tie to its
-  /// reactants. A reactant without a rate program is fatal.
+  /// Takes up an entity. A reactant without a rate program is fatal.
   void bind(Kinetics& kinetics);
+  /// Notes the sites that the exchanger and the surface in use now hold on its reactants.
+  void tie_sites();
 
   /// Runs every rate program over `dt` seconds and adds what it saves to the reactant's `moles`.
   void evaluate_kinetic_rates(double dt);
@@ -32,15 +33,20 @@ class KineticReaction {
     double coef;
   };
 
+  struct Sites : Share {
+    double removable;  // moles of the formula
+  };
+
   struct Reactant {
     Rate* rate = nullptr;
-    std::vector<Share> released;  // its formula, less the exchange sites that live on it
-    std::vector<Share> surface_sites;
+    std::vector<Share> formula;
+    std::vector<Sites> sites;
   };
 
   Rate& find_rate(Name name);
   const EltList& phase_or_formula(Name name);
-  void resolve(const KineticsComp& comp, Reactant& reactant);
+  template <class Sorbent>
+  void tie_sites_of(const Sorbent* sorbent);
 
   Calculator& calc_;
   Kinetics* kinetics_ = nullptr;

@@ -30,13 +30,13 @@ void integrate(Reactor& reactor, const CellStep& request, Kinetics& kinetics, do
 
   reactor.hooks.poll_interrupt();
   cell.begin(request, kinetics);
-  if (kinetics.use_stiff) {
+  if (kinetics.use_stiff && !kinetics.comps.empty()) {
     integrate_stiff(cell, kin_time);
   } else {
     integrate_runge_kutta(cell, kin_time);
   }
   cell.finish();
-  reactor.progress.rate_sim_time = reactor.progress.rate_sim_time_start + kin_time;
+  cell.set_clock(kin_time);
 }
 
 }  // namespace

@@ -234,10 +234,7 @@ bool RungeKutta::react_to_end(const Weights& weights) {
   return equilibrate();
 }
 
-void RungeKutta::set_clock(double share_of_step) {
-  Progress& progress = reactor_.progress;
-  progress.rate_sim_time = progress.rate_sim_time_start + done_ + share_of_step * h_;
-}
+void RungeKutta::set_clock(double share_of_step) { cell_.set_clock(done_ + share_of_step * h_); }
 
 bool RungeKutta::rates_constant(int index) const {
   for (std::size_t j = 0; j < comps_.size(); ++j) {
@@ -269,7 +266,8 @@ void RungeKutta::resize_step(double h) {
 RungeKutta::Attempt RungeKutta::accept() {
   saver(reactor_);
   ++good_steps_;
-  done_ += h_;
+  // A sum that fell short of the end by rounding would cost another step.
+  done_ = h_ < kin_time_ - done_ ? done_ + h_ : kin_time_;
   return Attempt::accepted;
 }
 
@@ -298,6 +296,7 @@ void show_mix_again(Store& store, const CellStep& request) {
 void integrate_runge_kutta(KineticCell& cell, double kin_time) {
   cell.equilibrate_start(cell.request().step_fraction);
   RungeKutta(cell, kin_time).integrate();
+  cell.set_clock(kin_time);
   cell.equilibrate_end();
   show_mix_again(cell.reactor, cell.request());
 }

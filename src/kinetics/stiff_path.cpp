@@ -19,22 +19,19 @@ class ReactedAmounts final : public OdeSystem {
  public:
   explicit ReactedAmounts(KineticCell& cell) : cell_(cell), comps_(cell.kinetics().comps) {}
 
-  bool derivative(double t, ConstVector y, Vector rates) override {
-    if (!probe(t, y)) return false;
+  bool derivative(double /*t*/, ConstVector y, Vector rates) override {
+    if (!equilibrate_at(y)) return false;
     cell_.evaluate_rates(1, rates);
     return true;
   }
 
+  // A step begins with a probe of the very state on which the last one ended.
   bool probe(double /*t*/, ConstVector y) override {
-    set_amounts(y);
-    return equilibrate();
+    return std::ranges::equal(y, last_equilibrated_) || equilibrate_at(y);
   }
 
   // The programs see the time of the last accepted step, not that of each evaluation.
-  void reached(double t, double /*fraction*/) override {
-    Progress& progress = cell_.reactor.progress;
-    progress.rate_sim_time = progress.rate_sim_time_start + elapsed + t;
-  }
+  void reached(double t, double /*fraction*/) override { cell_.set_clock(elapsed + t); }
 
   void jacobian(const NewtonPoint& point, DenseMatrix& matrix) {
     for (std::size_t j = 0; j < comps_.size(); ++j) {
@@ -64,6 +61,13 @@ class ReactedAmounts final : public OdeSystem {
     return cell_.equilibrate_trial();
   }
 
+  bool equilibrate_at(ConstVector y) {
+    set_amounts(y);
+    if (!equilibrate()) return false;
+    last_equilibrated_.assign(y.begin(), y.end());
+    return true;
+  }
+
   bool difference_column(const NewtonPoint& point, std::size_t j, Vector column) {
     double increment = FIRST_INCREMENT;
     for (int cuts = 0; cuts <= MAX_INCREMENT_CUTS; ++cuts, increment /= 10) {
@@ -81,6 +85,7 @@ class ReactedAmounts final : public OdeSystem {
 
   KineticCell& cell_;
   std::vector<KineticsComp>& comps_;
+  std::vector<double> last_equilibrated_;
 };
 
 StiffOptions options_of(const Kinetics& kinetics) {

@@ -9,6 +9,10 @@
 namespace lumivo {
 namespace {
 
+/// A smaller surface has under 1e-12 mol of sites, too few for the solver to find their potential.
+/// Every reactant that grows from nothing passes through such sizes.
+constexpr double MIN_CHARGED_AREA = 1e-7;  // m2
+
 constexpr int NO_SOLUTION_OF_EXCHANGE = -2;
 constexpr int NO_SOLUTION_OF_SURFACE = -10;
 /// Keeps an exchanger whose phase has dissolved in the model, for when the phase returns.
@@ -137,7 +141,10 @@ void follow_kinetic_reactants(Surface& surface, const Kinetics& kinetics) {
       return candidate.rate_name == comp.rate_name ||
              equal_nocase(candidate.rate_name, comp.rate_name);
     });
-    if (reactant != kinetics.comps.end()) surface.charge[comp.charge].grams = reactant->m;
+    if (reactant == kinetics.comps.end()) continue;
+    SurfaceCharge& charge = surface.charge[comp.charge];
+    charge.grams = reactant->m;
+    if (charge.area() > 0 && charge.area() < MIN_CHARGED_AREA) charge.grams = 0;
   }
 }
 

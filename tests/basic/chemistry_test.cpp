@@ -133,6 +133,8 @@ SOLUTION 1
   units mol/kgw
   Na 0.01
   Cl 0.01
+END
+USE solution 1
 EQUILIBRIUM_PHASES 1
   Gypsum 0 0.1
 EXCHANGE 1
@@ -208,7 +210,8 @@ TEST(BasicChemistry, DoubleLayer) {
       run, std::string(ACID_ZINC_WATER) + "SURFACE 1\nHfo_wOH 2e-3 600 1\nHfo_sOH 5e-5",
       {
           // Gouy-Chapman at 25 Celsius (Dzombak and Morel 1990).
-          {"EDL('sigma', 'Hfo') / SQRT(MU) * 2 / (EXP(19.46 * EDL('psi')) - EXP(-19.46 * EDL('PSI')))",
+          {"EDL('sigma', 'Hfo') / SQRT(MU) * 2 / (EXP(19.46 * EDL('psi')) - EXP(-19.46 * "
+           "EDL('PSI')))",
            0.1174, 3e-4},
           {"EDL('charge') + CHARGE_BALANCE", 0},
           {"SURF('Zn', 'Hfo') + TOT('Zn') * TOT('water')", 1e-5, 1e-12},
@@ -220,25 +223,28 @@ TEST(BasicChemistry, DoubleLayer) {
 
 TEST(BasicChemistry, DiffuseLayerBalancesTheSurface) {
   TestRun run;
-  expect_answers(run,
-                 std::string(ACID_ZINC_WATER) +
-                     "SURFACE 1\n-equilibrate 1\nHfo_wOH 2e-3 600 1\n-donnan 1e-8\nREACTION 1\n"
-                     "NaBr 1\n0.001",
-                 {
-                     {"EDL('water', 'Hfo')", 600 * 1e-8 * 1000},
-                     {"(EDL('Cl') + EDL('Br') - EDL('Na') - 2 * EDL('Zn')) / EDL('charge')", 1, 1e-3},
-                     {"EDL('Br') + TOT('Br') * TOT('water')", 0.001},
-                     {"SYS('Br')", 0.001},
-                     {"RXN", 0.001},
-                 });
+  expect_answers(
+      run,
+      std::string(ACID_ZINC_WATER) +
+          "SURFACE 1\n-equilibrate 1\nHfo_wOH 2e-3 600 1\n-donnan 1e-8\nREACTION 1\n"
+          "NaBr 1\n0.001",
+      {
+          {"EDL('water', 'Hfo')", 600 * 1e-8 * 1000},
+          {"(EDL('Cl') + EDL('Br') - EDL('Na') - 2 * EDL('Zn')) / EDL('charge')", 1, 1e-3},
+          {"EDL('Br') + TOT('Br') * TOT('water')", 0.001},
+          {"SYS('Br')", 0.001},
+          {"RXN", 0.001},
+      });
 }
 
 TEST(BasicChemistry, ASpeciesOnTwoSiteTypesIsChargedOnce) {
   TestRun run;
-  expect_answers(run, std::string(R"(
+  expect_answers(run,
+                 std::string(R"(
 SURFACE_SPECIES
 Hfo_sOH + Hfo_wOH + Zn+2 = Hfo_sOHHfo_wOHZn+2
-  -log_k 9)") + ACID_ZINC_WATER + "SURFACE 1\n-no_edl\nHfo_wOH 1e-5\nHfo_sOH 1e-5",
+  -log_k 9)") + ACID_ZINC_WATER +
+                     "SURFACE 1\n-no_edl\nHfo_wOH 1e-5\nHfo_sOH 1e-5",
                  {
                      {"SUM_SPECIES('Hfo_sOHHfo_w*') > 1e-6", 1},
                      {"EDL('charge', 'Hfo') + CHARGE_BALANCE", 0, 1e-10},
@@ -247,7 +253,9 @@ Hfo_sOH + Hfo_wOH + Zn+2 = Hfo_sOHHfo_wOHZn+2
 
 TEST(BasicChemistry, CdMusicPlanes) {
   TestRun run;
-  expect_answers(run, std::string(R"(
+  expect_answers(
+      run,
+      std::string(R"(
 SURFACE_MASTER_SPECIES
 Ox_a Ox_aOH-0.5
 SURFACE_SPECIES
@@ -259,16 +267,16 @@ Ox_aOH-0.5 + H+ = Ox_aOH2+0.5
   -cd_music 1 0 0 0 0
 Ox_aOH-0.5 + H+ + Cl- = Ox_aOH2Cl-0.5
   -log_k 8.5
-  -cd_music 1 -1 0 0 0)") + ACID_ZINC_WATER +
-                          "SURFACE 1\n-cd_music\n-equilibrate 1\nOx_aOH-0.5 5e-4 100 1\n"
-                          "-capacitances 1 4",
-                 {
-                     {"EDL('sigma') / (EDL('psi', 'Ox') - EDL('psi1', 'Ox'))", 1, 1e-5},
-                     {"(EDL('sigma') + EDL('sigma1')) / (EDL('psi1', 'Ox') - EDL('psi2', 'Ox'))", 4,
-                      1e-4},
-                     {"EDL('charge1') / SURF('Cl')", -1, 1e-6},
-                     {"EDL('psi')", 0},
-                 });
+  -cd_music 1 -1 0 0 0)") +
+          ACID_ZINC_WATER +
+          "SURFACE 1\n-cd_music\n-equilibrate 1\nOx_aOH-0.5 5e-4 100 1\n"
+          "-capacitances 1 4",
+      {
+          {"EDL('sigma') / (EDL('psi', 'Ox') - EDL('psi1', 'Ox'))", 1, 1e-5},
+          {"(EDL('sigma') + EDL('sigma1')) / (EDL('psi1', 'Ox') - EDL('psi2', 'Ox'))", 4, 1e-4},
+          {"EDL('charge1') / SURF('Cl')", -1, 1e-6},
+          {"EDL('psi')", 0},
+      });
 }
 
 TEST(BasicChemistry, MixesAreNamedByTheirNumber) {

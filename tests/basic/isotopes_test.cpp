@@ -80,6 +80,13 @@ TEST(Isotopes, HydrogenTotalKeepsOnlyTheMajorIsotope) {
   EXPECT_NEAR(heavy + light, 2 / 0.018015, 1e-5);
 }
 
+TEST(Isotopes, RatioOfOneSolutionIsNotShownForTheNext) {
+  TestRun run("tracers.txt");
+  run.simulate(chlorine("permil 0.25") + water(200) +
+               "SOLUTION 2\nNa 1\nCl 1\nSELECTED_OUTPUT\n-isotopes Heavy_share\n");
+  EXPECT_THAT(run.selected("I_Heavy_share"), ElementsAre(200, 0));
+}
+
 TEST(Isotopes, ReportShowsTheInputFirstAndCalculatedRatiosAfterAReaction) {
   TestRun run("tracers.txt");
   run.simulate(chlorine("permil 0.25") + water(200) + R"(

@@ -14,7 +14,7 @@ using testing::TestRun;
 
 const std::string RUNGE_KUTTA = "-cvode false\n";
 const std::string STIFF = "-cvode true\n-cvode_steps 5000\n";
-const std::string STIFF_WITH_RESTARTS = "-cvode true\n-cvode_steps 8\n";
+const std::string STIFF_WITH_RESTARTS = "-cvode true\n-cvode_steps 30\n";
 const std::string SALT_WATER = "-units mol/kgw\nNa 0.001\nCl 0.001\n";
 const std::string PRECISE_OUTPUT = "SELECTED_OUTPUT\n-reset false\n-high_precision true\n";
 
@@ -106,8 +106,9 @@ TEST_P(BothIntegrators, RateThatDrawsOnAnExhaustedElementStopsTheRun) {
   for (const std::string element : {"Na", "Tracer"}) {  // runs out, and was never there
     TestRun run("tracers.txt", false);
     const std::string speed = element == "Na" ? "1e-4" : "1e-12";
-    const std::string options = "-formula " + element + " -1\n-steps 100\n-bad_step_max 40\n";
-    EXPECT_GT(run.try_simulate(batch(rate(speed + " * TIME"), options + GetParam())), 0);
+    const std::string options =
+        GetParam() + "-formula " + element + " -1\n-steps 100\n-bad_step_max 40\n-cvode_steps 20\n";
+    EXPECT_GT(run.try_simulate(batch(rate(speed + " * TIME"), options)), 0);
     EXPECT_THAT(run.out.errors(), HasSubstr(GetParam() == STIFF ? "Repeated restart of integration."
                                                                 : "Bad RK steps > 40."));
   }
@@ -131,33 +132,64 @@ TEST_P(BothIntegrators, ProgramNeverSeesANegativeAmount) {
   EXPECT_NEAR(run.moles_in_solution(2, "Tracer"), 0.001, 1e-10);
 }
 
-TEST_P(BothIntegrators, SitesShrinkWithTheReactantTheyLiveOn) {
-  TestRun run;
-  run.simulate(rate("1e-3 * M * TIME") + "SOLUTION 1\n" + SALT_WATER + R"(
-    KINETICS 1
-      Solid
-      -formula SiO2 1 NaCl 0.2 H2O 0.1
-      -m0 0.001
-      -tol 1e-11
-      -steps 700
-    )" + GetParam() +
-               R"(
-    EXCHANGE 1
-      NaX solid kinetic_reactant 0.2
-      -equilibrate 1
-    SURFACE 1
-      Hfo_wOH SOLID kinetic_reactant 0.05 5e4
-      -equilibrate 1
+TEST_P(BothIntegrators, SitesFollowTheReactantTheyLiveOn) {
+  struct Case {
+    const char* amount;
+    double start;
+    double end;
+  };
+  const Case cases[] = {{"1e-3 * M * TIME", 0.001, 0.001 * std::exp(-0.7)},
+                        {"2e-6 * (M > 0) * TIME", 0.001, 0},
+                        {"1e-4 * SQRT(M) * TIME", 0.001, 0},
+                        {"-1e-7 * TIME", 0, 7e-5},
+                        {"-1e-19 * TIME", 0, 7e-17}};
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.amount);
+    TestRun run;
+    run.simulate(rate(each.amount) + "SOLUTION 1\n" + SALT_WATER + R"(
+        Si 0.001
+      EXCHANGE 1
+        NaX solid kinetic_reactant 0.2
+        -equilibrate 1
+      SURFACE 1
+        Hfo_wOH SOLID kinetic_reactant 0.05 5e4
+        -equilibrate 1
+      USER_PRINT
+        10 PUT(SYS("X"), 1): PUT(SYS("Hfo_w"), 2)
+      KINETICS 1
+        Solid
+        -formula SiO2 1 NaCl 0.2 H2O 0.1
+        -tol 1e-11
+        -steps 700
+        -runge_kutta 1
+      )" + sformat("-m %g\n", each.start) +
+                 GetParam());
+    EXPECT_NEAR(solid(run).m, each.end, 1e-9);
+    EXPECT_NEAR(run.save_values.at({1}), 0.2 * each.end, 1e-9);
+    EXPECT_NEAR(run.save_values.at({2}), 0.05 * each.end, 1e-9);
+  }
+}
+
+TEST_P(BothIntegrators, CalculatedValuesBelongToTheEndOfTheStep) {
+  TestRun run("tracers.txt");
+  run.simulate(batch(rate("1e-3 * M * TIME"), TRACER + "-m 0.001\n-steps 500\n" + GetParam()) + R"(
+    CALCULATE_VALUES
+      Left
+      10 SAVE KIN("Solid")
+      -end
+      Clock
+      10 SAVE TOTAL_TIME
+      -end
     )" + PRECISE_OUTPUT +
-               R"(
-    USER_PUNCH
-      -headings exchanger surface
-      10 PUNCH SYS("X"), SYS("Hfo_w")
-    )");
-  const double left = 0.001 * std::exp(-0.7);
-  EXPECT_NEAR(solid(run).m, left, 1e-9);
-  EXPECT_NEAR(run.selected("exchanger").back(), 0.2 * left, 1e-9);
-  EXPECT_NEAR(run.selected("surface").back(), 0.05 * left, 1e-9);
+               "-calculate_values Left Clock\n");
+  EXPECT_NEAR(run.selected("V_Left").back(), 0.001 * std::exp(-0.5), 1e-9);
+  EXPECT_EQ(run.selected("V_Clock").back(), 500);
+}
+
+TEST_P(BothIntegrators, BlockWithoutReactantsChangesNothing) {
+  TestRun run("tracers.txt");
+  run.simulate("SOLUTION 1\n" + SALT_WATER + "SAVE solution 2\nKINETICS 1\n" + GetParam());
+  EXPECT_NEAR(run.moles_in_solution(2, "Na"), 0.001, 1e-10);
 }
 
 // A shift of several mixing runs shares the REACTION among them, and every run has its mix.

@@ -21,7 +21,7 @@ Action append_cells(std::vector<int>& cells) {
 
 std::vector<bool> flag_cells(Reader& reader, const std::vector<int>& cells, int count,
                              CellOutput output) {
-  std::vector<bool> flags(count);
+  std::vector<bool> flags(count, cells.empty());
   for (const int cell : cells) {
     if (cell >= 1 && cell <= count) {
       flags[cell - 1] = true;

@@ -16,7 +16,7 @@ Action set_frequency(int& modulus, CellOutput output);
 /// Appends the cell numbers and ranges of the line.
 Action append_cells(std::vector<int>& cells);
 
-/// A flag for each of `count` cells, set for those that are listed.
+/// A flag for each of `count` cells, set for those that are listed, or for all without a list.
 std::vector<bool> flag_cells(Reader& reader, const std::vector<int>& cells, int count,
                              CellOutput output);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include "input/options.h"
 #include "input/values.h"
 
@@ -35,6 +38,16 @@ Action equilibrate_option(T& entity, const char* what) {
       reader.line_error("Expected a solution number with which to equilibrate %s.", what);
     }
   };
+}
+
+/// Reports a phase that a mixture names twice, and which would count twice in its sum of fractions.
+template <class Comp>
+void check_distinct(Reader& reader, const std::vector<Comp>& comps, std::string_view mixture) {
+  std::vector<std::string_view> names;
+  for (const Comp& comp : comps) names.push_back(comp.name);
+  std::ranges::sort(names, less_nocase);
+  const auto twice = std::ranges::adjacent_find(names, equal_nocase);
+  if (twice != names.end()) reader.error("%s is listed more than once in %s.", *twice, mixture);
 }
 
 }  // namespace lumivo

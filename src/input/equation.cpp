@@ -10,8 +10,6 @@
 namespace lumivo {
 namespace {
 
-bool starts_species(char c) { return is_alpha(c) || c == '(' || c == ')' || c == '[' || c == ']'; }
-
 bool check_characters(Messages& msg, std::string_view equation) {
   const auto illegal = std::ranges::find_if_not(equation, islegit);
   if (illegal == equation.end()) return true;

@@ -73,8 +73,8 @@ constexpr std::array<Keyword, 62> KEYWORDS = {{
 
 /// Whether asking for the entity kind of this keyword, which has none, passes without a warning.
 bool is_quietly_unknown(const Keyword& keyword) {
-  return keyword.block == Block::rates || keyword.block == Block::solution_spread ||
-         &keyword > check_key("solid_solution");
+  const bool late_in_table = &keyword > check_key("solid_solution");
+  return late_in_table || keyword.block == Block::rates || keyword.block == Block::solution_spread;
 }
 
 void warn_of_unknown_entity(Messages& msg) {

@@ -9,11 +9,12 @@
 
 // A block is read by handing `read_options` the table of its options:
 //
-//   read_options(reader, "ADVECTION", {
+//   const Options options = {
 //       {"cells", set_int(advection.count_ad_cells)},
 //       {"print", read_print_cells, Continuation::continues},
 //       {"print_cells", same_as("print")},
-//   });
+//   };
+//   read_options(reader, "ADVECTION", options);
 namespace lumivo {
 
 /// Reads the rest of a line.

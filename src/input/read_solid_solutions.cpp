@@ -133,6 +133,7 @@ void check_components(Reader& reader, SS& ss) {
   } else if (unnamed) {
     reader.error("Solid solution, %s, has a component without a name.", ss.name);
   }
+  check_distinct(reader, ss.comps, sformat("solid solution %s", ss.name));
 }
 
 }  // namespace

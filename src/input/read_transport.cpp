@@ -56,7 +56,7 @@ void read_shifts(Reader& reader) {
 
 void read_direction(Reader& reader) {
   FlowDirection& ishift = reader.store.column.ishift;
-  switch (to_lower(char_at(reader.token().text))) {
+  switch (reader.token().initial()) {
     case 'f': ishift = FlowDirection::forward; break;
     case 'b': ishift = FlowDirection::back; break;
     case 'd':
@@ -128,7 +128,7 @@ void read_stagnant(Reader& reader) {
 }
 
 void read_diffusion_flag(Reader& reader, bool& flag, std::string_view kind) {
-  const char first = to_lower(char_at(reader.token().text));
+  const char first = reader.token().initial();
   if (first == 't' || first == 'f') {
     flag = first == 't';
   } else {
@@ -201,51 +201,52 @@ void read_transport_options(Reader& reader, TransportBlock& block) {
   Column& column = reader.store.column;
   constexpr Continuation CONTINUES = Continuation::continues;
   constexpr Continuation UNCHANGED = Continuation::unchanged;
-  read_options(reader, "TRANSPORT",
-               {
-                   {"cells", set_int(column.count_cells)},
-                   {"shifts", read_shifts},
-                   {"print", append_cells(block.print_cells), CONTINUES},
-                   {"selected_output", set_frequency(column.punch_modulus, CellOutput::punch)},
-                   {"bcond", read_boundary_conditions},
-                   {"timest", read_time_step},
-                   {"diffc", set_number(column.diffc)},
-                   {"tempr", read_thermal_diffusion},
-                   {"length", append_numbers(block.lengths, "lengths"), CONTINUES},
-                   {"disp", append_numbers(block.dispersivities, "dispersivities"), CONTINUES},
-                   {"punch", append_cells(block.punch_cells), CONTINUES},
-                   {"stagnant", read_stagnant},
-                   {"bc", same_as("bcond")},
-                   {"boundary_conditions", same_as("bcond")},
-                   {"time_step", same_as("timest")},
-                   {"temp_retardation_factor", same_as("tempr")},
-                   {"diffusion_coefficient", same_as("diffc")},
-                   {"dispersivity", same_as("disp")},
-                   {"direction", read_direction},
-                   {"temperature_retardation_factor", same_as("tempr")},
-                   {"print_cells", same_as("print")},
-                   {"selected_cells", same_as("punch")},
-                   {"flow_direction", same_as("direction")},
-                   {"flow", same_as("direction")},
-                   {"lengths", same_as("length")},
-                   {"dispersivities", same_as("disp")},
-                   {"dump", set_dump_file(block.dump_file)},
-                   {"output", set_frequency(column.print_modulus, CellOutput::print)},
-                   {"output_frequency", same_as("output")},
-                   {"selected_output_frequency", same_as("selected_output")},
-                   {"punch_cells", same_as("punch")},
-                   {"dump_frequency", read_dump_frequency},
-                   {"dump_restart", read_dump_restart},
-                   {"punch_frequency", same_as("selected_output")},
-                   {"print_frequency", same_as("output")},
-                   {"correct_disp", set_switch(column.correct_disp)},
-                   {"initial_time", set_number(reader.store.progress.initial_total_time)},
-                   {"warning", set_switch(column.transport_warnings), UNCHANGED},
-                   {"warnings", same_as("warning")},
-                   {"thermal_diffusion", same_as("tempr")},
-                   {"multi_d", read_multi_d, UNCHANGED},
-                   {"interlayer_d", read_interlayer_d, UNCHANGED},
-               });
+  const Options options = {
+      {"cells", set_int(column.count_cells)},
+      {"shifts", read_shifts},
+      {"print", append_cells(block.print_cells), CONTINUES},
+      {"selected_output", set_frequency(column.punch_modulus, CellOutput::punch)},
+      {"bcond", read_boundary_conditions},
+      {"timest", read_time_step},
+      {"diffc", set_number(column.diffc)},
+      {"tempr", read_thermal_diffusion},
+      {"length", append_numbers(block.lengths, "lengths"), CONTINUES},
+      {"disp", append_numbers(block.dispersivities, "dispersivities"), CONTINUES},
+      {"punch", append_cells(block.punch_cells), CONTINUES},
+      {"stagnant", read_stagnant},
+      {"bc", same_as("bcond")},
+      {"boundary_conditions", same_as("bcond")},
+      {"time_step", same_as("timest")},
+      {"temp_retardation_factor", same_as("tempr")},
+      {"diffusion_coefficient", same_as("diffc")},
+      {"dispersivity", same_as("disp")},
+      {"direction", read_direction},
+      {"temperature_retardation_factor", same_as("tempr")},
+      {"print_cells", same_as("print")},
+      {"selected_cells", same_as("punch")},
+      {"flow_direction", same_as("direction")},
+      {"flow", same_as("direction")},
+      {"lengths", same_as("length")},
+      {"dispersivities", same_as("disp")},
+      {"dump", set_dump_file(block.dump_file)},
+      {"output", set_frequency(column.print_modulus, CellOutput::print)},
+      {"output_frequency", same_as("output")},
+      {"selected_output_frequency", same_as("selected_output")},
+      {"punch_cells", same_as("punch")},
+      {"dump_frequency", read_dump_frequency},
+      {"dump_restart", read_dump_restart},
+      {"punch_frequency", same_as("selected_output")},
+      {"print_frequency", same_as("output")},
+      {"correct_disp", set_switch(column.correct_disp)},
+      {"initial_time", set_number(reader.store.progress.initial_total_time)},
+      {"warning", set_switch(column.transport_warnings), UNCHANGED},
+      {"warnings", same_as("warning")},
+      {"thermal_diffusion", same_as("tempr")},
+      // These end a list only when all their numbers are given.
+      {"multi_d", read_multi_d, UNCHANGED},
+      {"interlayer_d", read_interlayer_d, UNCHANGED},
+  };
+  read_options(reader, "TRANSPORT", options);
 }
 
 }  // namespace

@@ -149,8 +149,9 @@ std::optional<Conc> read_conc(Reader& reader, Solution& solution) {
 }
 
 void read_total(Reader& reader, Solution& solution) {
-  if (const std::optional<Conc> conc = read_conc(reader, solution))
+  if (const std::optional<Conc> conc = read_conc(reader, solution)) {
     solution.totals.push_back(*conc);
+  }
 }
 
 void read_ph(Reader& reader, Solution& solution) {

@@ -89,8 +89,7 @@ void select_cells(Reader& reader, const std::vector<int>& cells, CellOutput outp
   has_list = !cells.empty();
 
   const int count = column.rows_in_use();
-  const std::vector<bool> flags =
-      has_list ? flag_cells(reader, cells, count, output) : std::vector<bool>(count, true);
+  const std::vector<bool> flags = flag_cells(reader, cells, count, output);
   for (int i = 0; i < count; ++i) {
     (print ? column.cell_data[i].print : column.cell_data[i].punch) = flags[i];
   }

@@ -130,12 +130,10 @@ std::size_t uncharged_name_length(std::string_view text) {
   return length;
 }
 
-bool starts_a_name(char c) { return is_alpha(c) || c == '(' || c == ')' || c == '[' || c == ']'; }
-
 /// The charge at the cursor, without the sign and coefficient of the term after it.
 std::optional<std::string_view> take_charge(Messages& msg, std::string_view& cursor) {
   std::size_t run = 0;
-  while (run < cursor.size() && cursor[run] != '=' && !starts_a_name(cursor[run])) ++run;
+  while (run < cursor.size() && cursor[run] != '=' && !starts_species(cursor[run])) ++run;
   if (run >= MAX_LENGTH) {
     msg.error_msg("The charge on a species has exceeded MAX_LENGTH characters.");
     return std::nullopt;
@@ -168,6 +166,8 @@ std::optional<std::string_view> take_couple_valence(Messages& msg, std::string_v
 }
 
 }  // namespace
+
+bool starts_species(char c) { return is_alpha(c) || c == '(' || c == ')' || c == '[' || c == ']'; }
 
 std::optional<std::string_view> get_elt(Messages& msg, std::string_view& cursor) {
   if (cursor.empty()) {

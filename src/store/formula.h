@@ -10,6 +10,9 @@
 // take what they have read off it.
 namespace lumivo {
 
+/// Whether a character of an equation ends a coefficient or a charge and begins the next name.
+bool starts_species(char c);
+
 /// An element name: one character or a name in square brackets, then lower-case letters and '_'.
 std::optional<std::string_view> get_elt(Messages& msg, std::string_view& cursor);
 

@@ -1,6 +1,4 @@
-#include "input/read_input.h"
-#include "support/files.h"
-#include "support/test_run.h"
+#include "reading.h"
 
 namespace lumivo::testing {
 namespace {
@@ -12,8 +10,7 @@ class ColumnReader : public ::testing::Test {
  protected:
   void read(const std::string& text) {
     out.clear();
-    StreamLineSource source(characters_of(text));
-    read_input(store, source, InputText::problem);
+    store.try_read(text);
   }
 
   template <class T>
@@ -23,8 +20,8 @@ class ColumnReader : public ::testing::Test {
     return values;
   }
 
-  Store store{true};
-  Capture out{store.msg};
+  Reading store;
+  Capture& out = store.out;
   Column& column = store.column;
 };
 
@@ -106,12 +103,10 @@ TEST(ColumnReaderErrors, AreCountedAndLeaveARowForEveryCell) {
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
-    Store store(true);
-    Capture out(store.msg);
-    StreamLineSource source(characters_of(text));
-    read_input(store, source, InputText::problem);
+    Reading store;
+    store.try_read(text);
     EXPECT_GT(store.msg.input_error, 0);
-    EXPECT_THAT(out.errors(), HasSubstr(message));
+    EXPECT_THAT(store.out.errors(), HasSubstr(message));
     EXPECT_GE(std::ssize(store.column.cell_data), store.column.rows_in_use());
   }
 }

@@ -1,9 +1,4 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "input/read_input.h"
-#include "support/capture.h"
-#include "support/files.h"
+#include "reading.h"
 
 namespace lumivo::testing {
 namespace {
@@ -11,15 +6,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-struct InverseBlock {
-  explicit InverseBlock(const std::string& lines) {
-    StreamLineSource source(characters_of("INVERSE_MODELING 3\n" + lines));
-    read_input(store, source, InputText::problem);
-  }
-  const Inverse* operator->() { return store.entities.inverse.search(3); }
-
-  Store store;
-  Capture out{store.msg};
+struct InverseBlock : Reading {
+  explicit InverseBlock(const std::string& lines) { try_read("INVERSE_MODELING 3\n" + lines); }
+  const Inverse* operator->() { return entities.inverse.search(3); }
 };
 
 TEST(ReadInverse, EmptyListsKeepTheDefaults) {
@@ -53,8 +42,9 @@ TEST(ReadInverse, ReadsListsOverSeveralLines) {
   EXPECT_THAT(inverse.out.warnings(), HasSubstr("Unknown option for inverse modeling phase."));
 
   std::vector<double> balanced;
-  for (const InverseIsotope& isotope : inverse->isotopes)
+  for (const InverseIsotope& isotope : inverse->isotopes) {
     balanced.push_back(isotope.isotope_number);
+  }
   EXPECT_THAT(balanced, ElementsAre(13, 14, 2));
   EXPECT_EQ(inverse->i_u.size(), 4U);
 }
@@ -74,7 +64,7 @@ TEST(ReadInverse, CountsEachMistake) {
   };
   for (const auto& [lines, message] : cases) {
     InverseBlock inverse(lines);
-    EXPECT_EQ(inverse.store.msg.input_error, 1) << lines;
+    EXPECT_EQ(inverse.msg.input_error, 1) << lines;
     EXPECT_THAT(inverse.out.errors(), HasSubstr(message));
   }
 }

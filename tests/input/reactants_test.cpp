@@ -93,7 +93,9 @@ TEST(GasPhaseBlock, AnOmittedPressureIsNotGiven) {
   EXPECT_TRUE(gas.type == GasPhaseType::fixed_volume && gas.total_p == 1);
   EXPECT_DOUBLE_EQ(gas.temperature, 323.15);
   EXPECT_TRUE(gas.equilibrate && gas.n_solution == 3);
-  expect_errors("GAS_PHASE;", {{"-equilibrate", "with which to equilibrate gas phase."}});
+  expect_errors("GAS_PHASE;",
+                {{"-equilibrate", "with which to equilibrate gas phase."},
+                 {"O2(g) 0.1;N2(g);O2(G) 0.2", "is listed more than once in GAS_PHASE."}});
 }
 
 TEST(SolidSolutionsBlock, IdealAndBinary) {
@@ -114,6 +116,7 @@ TEST(SolidSolutionsBlock, IdealAndBinary) {
        {"S;-comp A;-comp B;-comp C;-parms 1", "Solid solution, S, is nonideal."},
        {"S;-comp1 A", "Solid solution, S, has a component without a name."},
        {"S;-comp A;-comp1 B;-comp2 C", "Component 1 of solid solution S is already defined."},
+       {"S;-comp A;-comp B;-comp A", "A is listed more than once in solid solution S."},
        {"S;-comp A much", "Expected moles of solid solution."},
        {"S;-activity 1 2 3",
         "Expected 4 parameters to calculate a0 and a1 from two activity "

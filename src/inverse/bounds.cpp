@@ -113,8 +113,9 @@ void add_bounds(Database& db, const InverseProblem& problem, Tableau& tableau) {
 
   tableau.row_isotope_epsilon = tableau.count_rows();
   for (int k = 0; k < problem.count_solns(); ++k) bound_solution_isotopes(problem, k, tableau);
-  for (int p = 0; p < problem.count_phases(); ++p)
+  for (int p = 0; p < problem.count_phases(); ++p) {
     bound_phase_isotopes(db.msg, problem, p, tableau);
+  }
 }
 
 }  // namespace lumivo

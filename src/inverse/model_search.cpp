@@ -88,7 +88,7 @@ class ModelSearch {
   }
 
   void enumerate() {
-    const ModelMask final_alone = member_bit(problem_.count_solns() - 1);
+    const ModelMask final_alone = member_bit(problem_.final_solution());
     for (ModelMask solutions = 2 * final_alone - 1; solutions != final_alone; --solutions) {
       for (int size = problem_.count_phases(); size >= 0; --size) {
         const bool all_pruned = visit_subsets(solutions << problem_.count_phases(), size);
@@ -120,7 +120,7 @@ class ModelSearch {
       if (infeasible_.has_superset_of(mask) || minimal_.has_superset_of(mask)) continue;
       all_pruned = false;
       if (problem_.def.minimal && minimal_.has_subset_of(mask)) continue;
-      if (is_feasible(mask)) take_model(without_idle_members(mask));
+      if (is_feasible(mask)) take_model(working_members(mask));
     } while (phases.advance());
     return all_pruned;
   }
@@ -131,12 +131,23 @@ class ModelSearch {
     return false;
   }
 
-  ModelMask without_idle_members(ModelMask mask) const {
+  /// The members that the subset just solved makes use of. One with a negligible share stays if the
+  /// balance of a trace element can't close without it.
+  ModelMask working_members(ModelMask mask) {
+    const ModelMask major = members_above(mask, NO_TRANSFER);
+    const ModelMask all = members_above(mask, std::min(problem_.tolerance, NO_TRANSFER));
+    if (major == all) return major;
+    const bool major_suffice = solver_.solve_with_mask(major);
+    solver_.solve_with_mask(mask);
+    return major_suffice ? major : all;
+  }
+
+  ModelMask members_above(ModelMask mask, double limit) const {
     for (int p = 0; p < problem_.count_phases(); ++p) {
-      if (equal(view_.transfer(p), 0, NO_TRANSFER)) mask &= ~member_bit(p);
+      if (equal(view_.transfer(p), 0, limit)) mask &= ~member_bit(p);
     }
-    for (int k = 0; k + 1 < problem_.count_solns(); ++k) {
-      if (equal(view_.fraction(k), 0, NO_TRANSFER)) {
+    for (int k = 0; k < problem_.final_solution(); ++k) {
+      if (equal(view_.fraction(k), 0, limit)) {
         mask &= ~member_bit(problem_.count_phases() + k);
       }
     }

@@ -68,7 +68,8 @@ void find_alkalinity_slopes(Reactor& reactor, InverseProblem& problem, int k) {
   };
   water.dalk_dph = (alkalinity(PH_RAISED) - alkalinity(PH_LOWERED)) / (2 * ph_step);
   if (c_step != 0) {
-    water.dalk_dc = (alkalinity(CARBON_RAISED) - alkalinity(CARBON_LOWERED)) / (2 * c_step);
+    const double c_moles = c_step * water.solution->mass_water;
+    water.dalk_dc = (alkalinity(CARBON_RAISED) - alkalinity(CARBON_LOWERED)) / (2 * c_moles);
   }
   if (reactor.knobs.debug_inverse) {
     reactor.msg.report("dAlk/dph = %e\tdAlk/dC = %e\n", water.dalk_dph, water.dalk_dc);
@@ -82,7 +83,7 @@ void gather_waters(Reactor& reactor, InverseProblem& problem) {
     const int n_user = problem.def.solns[k];
     Solution* solution = reactor.entities.solution.search(n_user);
     if (!solution) reactor.msg.fatal_msg("Solution %d for inverse modeling not found.", n_user);
-    problem.waters.push_back({solution, k + 1 < problem.count_solns() ? 1.0 : -1.0});
+    problem.waters.push_back({solution, k < problem.final_solution() ? 1.0 : -1.0});
     find_alkalinity_slopes(reactor, problem, k);
   }
 }

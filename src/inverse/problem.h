@@ -51,6 +51,7 @@ struct InverseProblem {
   std::vector<IsotopeKey> isotope_unknowns;  // the same by valence state
 
   int count_solns() const { return isize(def.solns); }
+  int final_solution() const { return count_solns() - 1; }
   int count_phases() const { return isize(def.phases); }
   int count_elts() const { return isize(def.elts); }
   /// The element balance of a master, or -1.

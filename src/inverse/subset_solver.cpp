@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "store/headings.h"
 
@@ -18,7 +19,7 @@ std::vector<int> column_owners(const InverseProblem& problem, const Layout& layo
     owner[layout.phase_column(p)] = p;
     for (int i = 0; i < layout.count_isotopes; ++i) owner[layout.phase_isotope_column(i, p)] = p;
   }
-  for (int k = 0; k + 1 < problem.count_solns(); ++k) {
+  for (int k = 0; k < problem.final_solution(); ++k) {
     const int member = problem.count_phases() + k;
     owner[k] = member;
     for (int e = 0; e < problem.count_elts(); ++e) owner[layout.element_column(e, k)] = member;
@@ -74,13 +75,13 @@ bool SubsetSolver::balances_alone(int k) {
   variant_(tableau_.final_fraction_row(), k) = 1;
   variant_(tableau_.final_fraction_row(), tableau_.count_unknowns) = 1;
   shrink_array(variant_, member_bit(problem_.count_phases() + k));
-  return solve_reduced(MAX_AUXILIARY_PIVOTS).kode == L1Status::optimal;
+  return solve_reduced(k, MAX_AUXILIARY_PIVOTS).kode == L1Status::optimal;
 }
 
 bool SubsetSolver::solve_with_mask(ModelMask mask) {
   shrink_array(tableau_.array, mask);
   if (store_.knobs.debug_inverse) trace_subset();
-  const L1Result result = solve_reduced(MAX_SUBSET_PIVOTS);
+  const L1Result result = solve_reduced(problem_.final_solution(), MAX_SUBSET_PIVOTS);
   if (result.kode == L1Status::iteration_limit) {
     store_.msg.fatal_msg(
         "Exceeded maximum iterations in inverse modeling: %d.\n"
@@ -107,7 +108,7 @@ void SubsetSolver::range(ModelMask mask) {
   for (int column = 0; column < tableau_.col_redox; ++column) {
     double& least = model_.min_delta[column];
     double& greatest = model_.max_delta[column];
-    if (column == problem_.count_solns() - 1) {
+    if (column == problem_.final_solution()) {
       least = greatest = 1;
     } else if (has_member(mask, owner_[column])) {
       least = extreme(column, -limit, mask);
@@ -127,7 +128,7 @@ double SubsetSolver::extreme(int column, double target, ModelMask mask) {
   if (store_.knobs.debug_inverse) trace_range_problem();
 
   Messages& msg = store_.msg;
-  const L1Result result = solve_reduced(MAX_AUXILIARY_PIVOTS);
+  const L1Result result = solve_reduced(problem_.final_solution(), MAX_AUXILIARY_PIVOTS);
   if (result.kode != L1Status::optimal) {
     msg.report("Error in subroutine range. Kode = %d\n", result.kode);
   }
@@ -137,7 +138,7 @@ double SubsetSolver::extreme(int column, double target, ModelMask mask) {
     msg.report("\nsolution vector %s\n", tableau_.col_name[column]);
     trace_solution();
   }
-  return x_[std::ranges::find(col_back_, column) - col_back_.begin()];
+  return x_[reduced_column(column)];
 }
 
 void SubsetSolver::shrink_array(const Matrix& source, ModelMask mask) {
@@ -175,8 +176,25 @@ int SubsetSolver::keep_rows(const Matrix& source, int first, int end, double neg
   return isize(row_back_) - kept_before;
 }
 
-L1Result SubsetSolver::solve_reduced(int max_iter) {
+int SubsetSolver::reduced_column(int column) const {
+  return static_cast<int>(std::ranges::find(col_back_, column) - col_back_.begin());
+}
+
+/// Moves a fraction that is known to be 1 to the right-hand side. Otherwise that side is zero in
+/// nearly every row, all ratios of the first pivots tie, and a trace amount may become the pivot.
+void SubsetSolver::substitute_unit_fraction(int k) {
+  const int n = reduced_.n;
+  const int column = reduced_column(k);
+  for (int i = 0; i < isize(row_back_); ++i) {
+    if (row_back_[i] == tableau_.final_fraction_row()) continue;
+    double* row = &work_array_[static_cast<std::size_t>(i) * (n + 2)];
+    row[n] -= std::exchange(row[column], 0);
+  }
+}
+
+L1Result SubsetSolver::solve_reduced(int whole_solution, int max_iter) {
   store_.hooks.poll_interrupt();
+  substitute_unit_fraction(whole_solution);
   reduced_.q = work_array_;
   reduced_.x = x_;
   reduced_.res = res_;

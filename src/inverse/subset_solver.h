@@ -33,7 +33,10 @@ class SubsetSolver {
  private:
   void shrink_array(const Matrix& source, ModelMask mask);
   int keep_rows(const Matrix& source, int first, int end, double negligible);
-  L1Result solve_reduced(int max_iter);
+  int reduced_column(int column) const;
+  void substitute_unit_fraction(int k);
+  /// `whole_solution` is the one whose fraction the problem fixes at 1.
+  L1Result solve_reduced(int whole_solution, int max_iter);
   double extreme(int column, double target, ModelMask mask);
 
   void trace_subset() const;

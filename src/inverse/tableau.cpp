@@ -53,7 +53,7 @@ void name_rows_and_columns(const InverseProblem& problem, Tableau& tableau) {
 }
 
 void set_signs(const InverseProblem& problem, Tableau& tableau) {
-  for (int k = 0; k + 1 < problem.count_solns(); ++k) tableau.signs[k] = 1;
+  for (int k = 0; k < problem.final_solution(); ++k) tableau.signs[k] = 1;
   for (int p = 0; p < problem.count_phases(); ++p) {
     tableau.signs[tableau.phase_column(p)] = static_cast<int>(problem.def.phases[p].constraint);
   }

@@ -1,4 +1,5 @@
 #include "reading.h"
+#include "support/test_run.h"
 
 namespace lumivo::testing {
 namespace {
@@ -121,6 +122,16 @@ TEST(SolidSolutionsBlock, IdealAndBinary) {
        {"S;-activity 1 2 3",
         "Expected 4 parameters to calculate a0 and a1 from two activity "
         "coefficients, assemblage 4, solid solution S"}});
+}
+
+TEST(OmittedAmounts, BringNothingIntoTheSystem) {
+  TestRun run;
+  run.simulate(
+      "SOLUTION;Sr 0.01;GAS_PHASE;-fixed_volume;N2(g) 1;CO2(g);"
+      "SOLID_SOLUTIONS;Sulfates;-comp Anhydrite 0.001;-comp Celestite;SAVE solution 2");
+  EXPECT_NEAR(run.moles_in_solution(2, "Sr"), 1e-5, 1e-12);
+  EXPECT_NEAR(run.moles_in_solution(2, "S"), 0.001, 1e-10);
+  EXPECT_EQ(run.moles_in_solution(2, "C"), 0);
 }
 
 TEST(ExchangeBlock, AmountsAreGivenOrFollowAReactant) {

@@ -1,6 +1,6 @@
 #include "store/store.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "support/capture.h"
 
@@ -71,6 +71,46 @@ TEST_F(Stores, ACopyIsRenumberedDescribedAndNeverEquilibratedAgain) {
   EXPECT_FALSE(copy.equilibrate);
   EXPECT_TRUE(copy.charge.at(0).g.empty());
   EXPECT_EQ(entities.surface.bsearch(5), &surface);
+}
+
+TEST_F(Stores, RecordsAreCopiedAndRemovedByPosition) {
+  EntityStore<GasPhase>& gases = entities.gas_phase;
+  gases.init(8, 8, {}).volume = 2;
+  gases.init(3, 3, {}).volume = 5;
+  const GasPhase& copy = gases.copy_to_last(1, 9);
+  EXPECT_TRUE(copy.n_user == 9 && copy.volume == 2 && !copy.new_def);
+  EXPECT_TRUE(gases.ptr_to_user(gases.bsearch(3), 3)->new_def) << "it is not a copy of itself";
+  EXPECT_EQ(gases.replicate(copy, 4).n_user_end, 4);
+  gases.remove_at(3);
+  gases.remove_at(0);
+  EXPECT_TRUE(gases.size() == 2 && !gases.bsearch(3));
+
+  EXPECT_EQ(gases.ptr_to_user(nullptr, 1), nullptr);
+  EXPECT_EQ(out.errors(), "Gas_Phase pointer is NULL.\n");
+  EXPECT_THROW(entities.solution.ptr_to_user(nullptr, 1), FatalError);
+
+  Database& db = store.db;
+  for (const char* name : {"Quartz", "albite", "Barite"}) db.phase_store(name);
+  db.phases.sort();
+  db.phases.remove(1);
+  EXPECT_EQ(db.phase_bsearch("Barite"), nullptr);
+  const Phase& again = db.phase_store("barite");
+  EXPECT_TRUE(db.phase_bsearch("BARITE") == &again && db.phases[2] == &again);
+}
+
+TEST_F(Stores, TracesShowEveryTerm) {
+  const Rxn rxn{
+      {2.5}, {1}, {{.coef = -1, .name = store.names.string_hsave("Ice")}, term("H2O", 1)}};
+  store.msg.fileprint = true;
+  rxn_print(store.msg, rxn);
+  trxn_print(store.msg, rxn);
+  elt_list_print(store.msg, {{&store.db.element_store("O"), 3}});
+  for (const char* part :
+       {"log k data:\n\t2.500000\n", "\tcoef -1.000000 \tname token: Ice\n",
+        "\tspecies token: H2O \tname token: H2O\ndz data\n\t0 1.000000e+00\n",
+        "stoichiometry\n\t\tIce                 \t     -1.00\n", "Elt_list\n\tO\t3.000000e+00\n"}) {
+    EXPECT_THAT(out.report(), ::testing::HasSubstr(part));
+  }
 }
 
 TEST_F(Stores, OnlyAMissingSolutionEndsTheStage) {

@@ -30,7 +30,9 @@ bool NewtonCall::needs_step() { return !residuals(sys_) || sys_.newton.remove_un
 
 bool NewtonCall::begin_iteration() {
   Knobs& knobs = sys_.knobs;
+  constexpr int ITERATIONS_PER_POLL = 32;  // KNOBS may allow any number of them
   const int iteration = ++sys_.model.iterations;
+  if (iteration % ITERATIONS_PER_POLL == 0) sys_.hooks.poll_interrupt();
   if (iteration >= knobs.itmax && !knobs.debug_model && sys_.pr.logfile) {
     sys_.msg.forward_output_to_log = true;
     knobs.debug_model = true;

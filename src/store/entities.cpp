@@ -2,17 +2,17 @@
 
 namespace lumivo {
 
-Entities::Entities(Messages& msg, const int& simulation)
-    : solution(msg, simulation),
-      pp_assemblage(msg, simulation),
-      exchange(msg, simulation),
-      surface(msg, simulation),
-      gas_phase(msg, simulation),
-      s_s_assemblage(msg, simulation),
-      kinetics(msg, simulation),
-      mix(msg, simulation),
-      irrev(msg, simulation),
-      temperature(msg, simulation) {}
+Entities::Entities(Messages& msg, const int& simulation, const std::function<void()>& poll_interrupt)
+    : solution(msg, simulation, poll_interrupt),
+      pp_assemblage(msg, simulation, poll_interrupt),
+      exchange(msg, simulation, poll_interrupt),
+      surface(msg, simulation, poll_interrupt),
+      gas_phase(msg, simulation, poll_interrupt),
+      s_s_assemblage(msg, simulation, poll_interrupt),
+      kinetics(msg, simulation, poll_interrupt),
+      mix(msg, simulation, poll_interrupt),
+      irrev(msg, simulation, poll_interrupt),
+      temperature(msg, simulation, poll_interrupt) {}
 
 void Entities::system_duplicate(int from, int to) {
   if (solution.search(from)) solution.duplicate(from, to);

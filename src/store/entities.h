@@ -7,7 +7,7 @@ namespace lumivo {
 
 /// Every numbered definition and saved result.
 struct Entities {
-  Entities(Messages& msg, const int& simulation);
+  Entities(Messages& msg, const int& simulation, const std::function<void()>& poll_interrupt);
 
   /// Calls `action` with the store of one kind; not at all for `unknown`.
   template <class Action>

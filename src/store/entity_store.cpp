@@ -140,8 +140,10 @@ bool EntityStore<T>::duplicate(int from, int to) {
 
 template <class T>
 void EntityStore<T>::duplicate_range(int first, int last) {
+  constexpr int COPIES_PER_POLL = 64;
   for (int to = first; to < last;) {
     if (!duplicate(first, ++to)) return;
+    if (to % COPIES_PER_POLL == 0) poll_interrupt_();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,7 +34,8 @@ class EntityStore {
   };
 
   /// `simulation` is the run's counter, which the descriptions of copies quote.
-  EntityStore(Messages& msg, const int& simulation) : msg_(msg), simulation_(simulation) {}
+  EntityStore(Messages& msg, const int& simulation, const std::function<void()>& poll_interrupt)
+      : msg_(msg), simulation_(simulation), poll_interrupt_(poll_interrupt) {}
 
   T* bsearch(int n_user) {
     const auto found = records_.find(n_user);
@@ -80,6 +82,7 @@ class EntityStore {
  private:
   Messages& msg_;
   const int& simulation_;
+  const std::function<void()>& poll_interrupt_;
   Map records_;
 };
 

@@ -41,11 +41,12 @@ struct Store {
   /// The mix that exchanges a cell with its stagnant neighbours, or null.
   Mix* stagnant_mix(int cell);
 
+  Hooks hooks;
   Messages msg;
   Names names;
   Progress progress;
   Database db{msg, names};
-  Entities entities{msg, progress.simulation};
+  Entities entities{msg, progress.simulation, hooks.poll_interrupt};
   UseRecord use;
   SaveRecord save;
 
@@ -65,8 +66,6 @@ struct Store {
   std::optional<std::string> title_x;
   std::string user_database;     // as named by DATABASE
   bool first_read_input = true;  // the problem text has had no keyword yet
-
-  Hooks hooks;
 };
 
 }  // namespace lumivo

@@ -32,7 +32,9 @@ void provide_boundary(Store& store, int boundary, int neighbour, FlowDirection i
 void require_solutions(Store& store) {
   const int n = store.column.count_cells;
   for (int cell = 1; cell <= n; ++cell) {
-    if (!store.entities.solution.search(cell)) report_missing(store.msg, cell);
+    if (store.entities.solution.search(cell)) continue;
+    report_missing(store.msg, cell);
+    store.hooks.poll_interrupt();
   }
   provide_boundary(store, 0, 1, FlowDirection::forward);
   provide_boundary(store, n + 1, n, FlowDirection::back);

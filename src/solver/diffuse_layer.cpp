@@ -157,6 +157,17 @@ void calc_layer_moles(System& sys) {
   }
 }
 
+void extrapolate_excesses(SurfaceCharge& charge, double step) {
+  // An enrichment is exponential in the potential, so its tangent soon gives a negative amount.
+  constexpr double LEAST_SHARE_KEPT = 0.1;
+  for (DiffuseLayerG& entry : charge.g) {
+    const double least = LEAST_SHARE_KEPT * (1 + entry.g) - 1;
+    const bool overshoots = entry.g > -1 && entry.g + entry.dg * step < least;
+    entry.g = overshoots ? least : entry.g + entry.dg * step;
+    if (overshoots) entry.dg *= LEAST_SHARE_KEPT;
+  }
+}
+
 const std::vector<ChargeGroup>& sum_charge_groups(System& sys) {
   std::vector<ChargeGroup>& groups = sys.newton.charge_group;
   groups.assign(1, {});

@@ -22,9 +22,7 @@ bool calc_all_donnan(System& sys);
 void calc_layer_moles(System& sys);
 
 /// Moves the excess factors along with a Newton step of the potential.
-inline void extrapolate_excesses(SurfaceCharge& charge, double step) {
-  for (DiffuseLayerG& entry : charge.g) entry.g += entry.dg * step;
-}
+void extrapolate_excesses(SurfaceCharge& charge, double step);
 
 // What the two kinds of layer share.
 

@@ -20,18 +20,18 @@ class DonnanLayer {
       : sys_(sys),
         x_(x),
         surface_(*sys.use.surface.ptr),
-        cd_music_(surface_.type == SurfaceType::cd_music),
+        mirrored_(surface_.type == SurfaceType::cd_music && !surface_.only_counter_ions),
         tol_(sys.knobs.convergence_tolerance >= 1e-8 ? 1e-9 : 1e-13),
         water_ratio_(x.surface_charge->mass_water / sys.model.mass_water_aq_x),
         charge_scale_(x.surface_charge->area() * gouy_chapman_constant(sys.model.tk_x) *
                       std::sqrt(sys.model.mu_x) / F_COULOMB),
-        potential_(cd_music_ ? ln_activity(outer_plane(x, 2)) / 2 : ln_activity(x)) {}
+        potential_(mirrored_ ? -head_potential() : head_potential()) {}
 
   void start() const {
     std::vector<DiffuseLayerG>& excesses = x_.surface_charge->g;
     excesses.clear();
     for (const ChargeGroup& group : sys_.newton.charge_group) {
-      const double g = is_excluded(group.z) ? -water_ratio_ : 0;
+      const double g = is_excluded(group.z, charge_at(potential_)) ? -water_ratio_ : 0;
       const double dg =
           g == 0 || group.eq == 0 ? -group.z : -std::cosh(potential_) * charge_scale_ / group.eq;
       excesses.push_back({group.z, g, dg});
@@ -41,25 +41,41 @@ class DonnanLayer {
   /// Answers whether the excess factors have settled.
   bool update() {
     limit_potential();
-    const double mean = calc_psi_avg(charge_at(potential_));
-    const double shifted_mean = calc_psi_avg(charge_at(potential_ + POTENTIAL_STEP));
+    const Balance now = balance_at(potential_);
+    const Balance shifted = balance_at(potential_ + POTENTIAL_STEP);
     bool settled = true;
     for (DiffuseLayerG& entry : x_.surface_charge->g) {
       const double z = entry.charge;
-      const double g = excess(z, mean);
+      const double g = excess(z, now);
       settled &= excess_has_settled(sys_.knobs, entry.g, g);
       entry.g = g;
-      entry.dg = g == 0 ? -z : (excess(z, shifted_mean) - g) / POTENTIAL_STEP;
+      entry.dg = g == 0 ? -z : (excess(z, shifted) - g) / POTENTIAL_STEP;
     }
     return settled;
   }
 
  private:
-  /// In eq; under CD-MUSIC, whose potential variable is mirrored, minus that of the surface.
+  /// A surface charge, eq, and the mean potential of the layer that balances it.
+  struct Balance {
+    double charge;
+    double mean;
+  };
+
+  /// F psi / 2RT where the layer begins.
+  double head_potential() const {
+    const bool cd_music = surface_.type == SurfaceType::cd_music;
+    return cd_music ? -ln_activity(outer_plane(x_, 2)) / 2 : ln_activity(x_);
+  }
+
   double charge_at(double potential) const { return std::sinh(potential) * charge_scale_; }
 
-  bool is_excluded(double z) const {
-    return surface_.only_counter_ions && z * potential_ * charge_scale_ > 0;
+  Balance balance_at(double potential) const {
+    const double charge = charge_at(potential);
+    return {charge, calc_psi_avg(charge)};
+  }
+
+  bool is_excluded(double z, double charge) const {
+    return surface_.only_counter_ions && z * charge > 0;
   }
 
   void limit_potential() {
@@ -69,17 +85,17 @@ class DonnanLayer {
   }
 
   /// A trace of every ion stays in the layer.
-  double excess(double z, double mean) const {
-    const double g =
-        is_excluded(z) ? -water_ratio_ : std::expm1((cd_music_ ? z : -z) * mean) * water_ratio_;
+  double excess(double z, Balance balance) const {
+    const double g = is_excluded(z, balance.charge)
+                         ? -water_ratio_
+                         : std::expm1((mirrored_ ? z : -z) * balance.mean) * water_ratio_;
     return g <= -water_ratio_ ? 0.001 * tol_ - water_ratio_ : g;
   }
 
   /// The mean potential, in units of RT/F, at which the layer balances `charge`.
   double calc_psi_avg(double charge) const {
     if (charge == 0 || water_ratio_ == 0) return 0;
-    double p =
-        std::copysign(0.5 * std::log1p(std::abs(charge) * water_ratio_ / sys_.model.mu_x), charge);
+    double p = first_guess(charge);
     int steps = 0;
     double step = 0;
     do {
@@ -100,11 +116,24 @@ class DonnanLayer {
     return p;
   }
 
+  double first_guess(double charge) const {
+    const double sign = charge > 0 ? 1 : -1;
+    if (surface_.only_counter_ions) {
+      // A faint charge needs far fewer counter-ions than the water holds, too far for unit steps.
+      double held = 0;
+      for (const ChargeGroup& group : sys_.newton.charge_group) {
+        if (!is_excluded(group.z, charge)) held += water_ratio_ * std::abs(group.eq);
+      }
+      if (std::abs(charge) < held) return sign * std::log(std::abs(charge) / held);
+    }
+    return sign * 0.5 * std::log1p(std::abs(charge) * water_ratio_ / sys_.model.mu_x);
+  }
+
   double newton_step(double charge, double p) const {
     double net = charge;
     double slope = 0;
     for (const ChargeGroup& group : sys_.newton.charge_group) {
-      if (group.z == 0 || (surface_.only_counter_ions && group.z * charge > 0)) continue;
+      if (group.z == 0 || is_excluded(group.z, charge)) continue;
       const double in_layer = water_ratio_ * group.eq * std::exp(-group.z * p);
       net += in_layer;
       slope -= group.z * in_layer;
@@ -115,7 +144,9 @@ class DonnanLayer {
   System& sys_;
   const Unknown& x_;
   const Surface& surface_;
-  bool cd_music_;
+  /// CD-MUSIC finds the mean potential for the opposite charge and turns it round. That cannot
+  /// serve when co-ions are excluded, as it would exclude the counter-ions.
+  bool mirrored_;
   double tol_;
   double water_ratio_;
   double charge_scale_;

@@ -4,6 +4,7 @@
 #include "solver/newton_steps.h"
 #include "store/headings.h"
 #include "util/numbers.h"
+#include "util/scoped_value.h"
 
 // The Newton step as a constrained L1 problem: the equations of phases, which may be absent, are
 // met as well as possible, the balances exactly, and no amount goes below zero.
@@ -11,6 +12,7 @@ namespace lumivo {
 namespace {
 
 constexpr double MIN_HYDROGEN_DIAGONAL = 1e-25;
+constexpr double FAINT_REDOX_BUFFER = 1000;  // times the tolerance of the L1 solver
 constexpr double EMPTY_COLUMN_SHARE = 1e-5;  // of the unknown's moles, put on the diagonal
 constexpr double MAX_COMPONENT_LOSS = 0.99;  // of a solid-solution component, per step
 constexpr double MAX_WATER_LOSS = 0.5;       // to the phases of a brine, per step
@@ -403,6 +405,15 @@ L1Status ineq(System& sys, SignConstraints signs) {
     return L1Status::optimal;
   }
   if (sys.db.brine.active()) blank_brine_equations(sys);
+  const L1Status outcome = StepProblem(sys).solve(signs);
+  const Unknown* hydrogen = sys.model.mass_hydrogen_unknown;
+  if (outcome == L1Status::optimal || !hydrogen || pe_is_fixed(sys)) return outcome;
+
+  // Between two redox buffers no balance responds to the pe by as much as the tolerance, so a
+  // surplus of electrons cannot be placed and the iteration would stall. A faint buffer takes it
+  // up, and sends the pe toward the next real one.
+  double& diagonal = sys.model.at(hydrogen->number, hydrogen->number);
+  const ScopedValue buffered(diagonal, diagonal + FAINT_REDOX_BUFFER * sys.knobs.ineq_tol);
   return StepProblem(sys).solve(signs);
 }
 

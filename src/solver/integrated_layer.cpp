@@ -12,6 +12,7 @@ namespace {
 
 constexpr int MAX_DECADES = 8;      // into which the range of x is split
 constexpr double MIN_SLOPE = 1e-8;  // below it, dg is taken from a small potential instead
+constexpr int POINTS_PER_POLL = 100000;
 constexpr double SMALL_LOG_POTENTIAL = 0.001;
 
 double surface_x(const Unknown& x) { return std::exp(-2 * ln_activity(x)); }
@@ -22,6 +23,15 @@ double integral_scale(const Model& model, const SurfaceCharge& charge) {
   return charge.area() * alpha / F_COULOMB;
 }
 
+/// The charge of the solution, eq, if it is no more than the equations of the surfaces may leave
+/// behind. It would make the integrand imaginary near x = 1, so it is taken out.
+double stray_charge(const System& sys) {
+  constexpr double TOLERANCES_ALLOWED = 10;
+  double charge = 0;
+  for (const ChargeGroup& group : sys.newton.charge_group) charge += group.z * group.moles;
+  return std::abs(charge) <= TOLERANCES_ALLOWED * sys.knobs.convergence_tolerance ? charge : 0;
+}
+
 /// The layer of one surface charge in the current solution.
 class IntegratedLayer {
  public:
@@ -30,6 +40,7 @@ class IntegratedLayer {
         charge_(*x.surface_charge),
         xd_(surface_x(x)),
         scale_(integral_scale(sys.model, charge_)),
+        stray_charge_(stray_charge(sys)),
         tol_(sys.knobs.convergence_tolerance >= 1e-8 ? 1e-9 : 1e-10) {}
 
   double xd() const { return xd_; }
@@ -58,8 +69,13 @@ class IntegratedLayer {
   }
 
   double integrate(double z, double from, double to) const {
+    int points = 0;
+    const auto integrand = [&](double x) {
+      if (++points % POINTS_PER_POLL == 0) sys_.hooks.poll_interrupt();
+      return g_function(z, x);
+    };
     const std::optional<Quadrature> integral =
-        integrate_romberg([this, z](double x) { return g_function(z, x); }, from, to, tol_);
+        integrate_romberg(std::cref(integrand), from, to, tol_);
     if (!integral) sys_.msg.fatal_msg("\nToo many iterations integrating diffuse layer.\n");
     if (sys_.knobs.debug_diffuse_layer) {
       sys_.msg.report("Iterations in qromb_midpnt: %d\n", integral->stages);
@@ -70,7 +86,7 @@ class IntegratedLayer {
   double g_function(double z, double x) const {
     if (equal(x, 1, 100 * tol_)) return 0;
     const double ln_x = std::log(x);
-    double sum = 0;
+    double sum = -stray_charge_ * ln_x;
     for (const ChargeGroup& group : sys_.newton.charge_group) {
       if (group.z != 0) sum += group.moles * std::expm1(group.z * ln_x);
     }
@@ -98,6 +114,7 @@ class IntegratedLayer {
   const SurfaceCharge& charge_;
   double xd_;
   double scale_;
+  double stray_charge_;
   double tol_;
 };
 

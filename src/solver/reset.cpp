@@ -158,6 +158,8 @@ class Update {
     if (!surface || (surface->type != SurfaceType::ddl && x.type != UnknownType::surface_charge2)) {
       return;
     }
+    // The excesses lag the molalities, and catching up would spoil the quotient of a phase.
+    if (sys_.newton.calculating_deriv && step == 0) return;
     if (debug_) trace_excesses(charge, step);
     if (surface->dl_type == DlType::donnan) {
       calc_all_donnan(sys_);

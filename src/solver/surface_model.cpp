@@ -102,6 +102,7 @@ bool surface_model(System& sys) {
   int& pass = sys.newton.g_iterations;
   for (pass = 0; pass < knobs.itmax;) {
     ++pass;
+    sys.hooks.poll_interrupt();
     if (!donnan && pass > knobs.itmax - TRACED_LAST_PASSES) {
       knobs.debug_model = knobs.debug_diffuse_layer = true;
     }

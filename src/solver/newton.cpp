@@ -7,8 +7,6 @@
 
 namespace lumivo {
 
-constexpr int ITERATIONS_PER_POLL = 256;
-
 NewtonCall::NewtonCall(System& sys)
     : sys_(sys),
       water_fixed_at_entry_(sys.knobs.mass_water_switch),

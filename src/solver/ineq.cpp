@@ -184,7 +184,10 @@ class StepProblem {
     const double* entry = &model_.at(0, column.number);
     for (int i = 0; i < n_ && largest <= knobs_.min_value; ++i) {
       const double size = std::abs(entry[std::ptrdiff_t{i} * (n_ + 1)]);
-      if (size > largest && sets_scale(column.type, model_.x[i].type)) largest = size;
+      const Unknown& row = model_.x[i];
+      // The equation of an absent phase is left out, and must not hide how small a trace is.
+      if (size <= largest || (row.type == UnknownType::pure_phase && !takes_part(row))) continue;
+      if (sets_scale(column.type, row.type)) largest = size;
     }
     return largest;
   }

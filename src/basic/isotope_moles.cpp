@@ -34,15 +34,24 @@ bool lists(const Solution& solution, const MasterIsotope& isotope) {
                              [&](const Conc& conc) { return conc.description == isotope.name; });
 }
 
-/// Those isotopes of an element that the water itself or the solution's totals hold.
+bool lists_isotope_of(const Database& db, const Solution& solution, const Element& element) {
+  return std::ranges::any_of(solution.totals, [&](const Conc& conc) {
+    return isotope_of(db, element, conc.description) != nullptr;
+  });
+}
+
+bool is_of_water(const MasterIsotope& isotope) {
+  const std::string_view name = isotope.name;
+  return name == "H" || name == "O";
+}
+
+/// The major isotope of an element, and the minor ones among the solution's totals.
 std::vector<MasterIsotope*> gather_isotopes(const Database& db, const Element& element,
                                             const Solution& solution) {
   std::vector<MasterIsotope*> isotopes;
-  for (const std::string_view name : {"H", "O"}) {
-    if (MasterIsotope* isotope = isotope_of(db, element, name)) {
-      isotope->ratio = 1;
-      isotopes.push_back(isotope);
-    }
+  if (MasterIsotope* major = isotope_of(db, element, element.name)) {
+    if (is_of_water(*major)) major->ratio = 1;
+    isotopes.push_back(major);
   }
   for (const Conc& conc : solution.totals) {
     MasterIsotope* isotope = isotope_of(db, element, conc.description);
@@ -149,9 +158,10 @@ void add_isotopes(System& sys, Solution& solution) {
   if (const MasterIsotope* oxygen = isotopes.search("O")) {
     calculate_isotope_moles(sys, *oxygen->elt, solution, model.total_o_x);
   }
-  for (const Conc& conc : solution.totals) {
-    const MasterIsotope* isotope = isotopes.search(conc.description);
-    if (!isotope || isotope->minor_isotope) continue;
+  // A minor isotope suffices, since the element may be given as valence states or as alkalinity.
+  for (const MasterIsotope* isotope : isotopes) {
+    if (isotope->minor_isotope || is_of_water(*isotope)) continue;
+    if (!lists_isotope_of(sys.db, solution, *isotope->elt)) continue;
     const double moles = total(sys, isotope->name) * model.mass_water_aq_x;
     calculate_isotope_moles(sys, *isotope->elt, solution, moles);
   }

@@ -80,6 +80,25 @@ TEST(Isotopes, HydrogenTotalKeepsOnlyTheMajorIsotope) {
   EXPECT_NEAR(heavy + light, 2 / 0.018015, 1e-5);
 }
 
+TEST(Isotopes, ElementMayBeGivenAsAValenceStateOrAsAlkalinity) {
+  for (const std::string carbon : {"C(4) 2", "Alkalinity 2"}) {
+    TestRun run;
+    run.simulate(R"(
+      SOLUTION_MASTER_SPECIES
+        [13C] H[13C]O3- 1 13 13
+      SOLUTION_SPECIES
+        H[13C]O3- = H[13C]O3-
+      ISOTOPES
+        C
+        -isotope [13C] permil 0.01
+      )" + sformat("SOLUTION 1\n%s\n[13C] -20\nSOLUTION 2\n%s\n", carbon, carbon));
+    const double light = run.moles_in_solution(1, "C");
+    const double heavy = run.moles_in_solution(1, "[13C]");
+    EXPECT_NEAR(heavy / light, 0.0098, 1e-10) << carbon;
+    EXPECT_NEAR(heavy + light, run.moles_in_solution(2, "C"), 1e-10) << carbon;
+  }
+}
+
 TEST(Isotopes, RatioOfOneSolutionIsNotShownForTheNext) {
   TestRun run("tracers.txt");
   run.simulate(chlorine("permil 0.25") + water(200) +

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 
 #include "inverse/isotope_data.h"
@@ -44,21 +43,11 @@ class BalanceWriter {
  private:
   bool is_electron(int e) const { return elts_[e].master->species == db_.s_eminus; }
 
-  /// What solution k brings to element balance e. Amounts that are below the tolerance in every
-  /// solution, such as the alkalinity of neutral salts, are left out: they can't be adjusted, and
-  /// pivoting would magnify them into a constraint on the fractions.
-  double amount(int e, int k) const {
-    const bool is_noise = std::ranges::all_of(problem_.waters, [&](const Water& water) {
-      return std::abs(water.amounts[e]) < problem_.tolerance;
-    });
-    return is_noise ? 0 : problem_.waters[k].amounts[e];
-  }
-
   void add_solution(int k) {
     const Water& water = problem_.waters[k];
     for (int e = 0; e < problem_.count_elts(); ++e) {
       if (is_electron(e)) continue;
-      a_(t_.row_mb + e, k) = water.sign * amount(e, k);
+      a_(t_.row_mb + e, k) = water.sign * water.amounts[e];
       a_(t_.row_mb + e, t_.element_column(e, k)) = water.sign;
     }
     a_(t_.row_fract, k) = water.sign * water.solution->mass_water / gfw_water_;
@@ -75,27 +64,10 @@ class BalanceWriter {
   void add_charge_balance(int k) {
     double imbalance = 0;
     for (int e = 0; e < problem_.count_elts(); ++e) {
-      imbalance += charge_per_mole(e) * amount(e, k);
+      imbalance += charge_per_mole(e) * problem_.waters[k].amounts[e];
       a_(t_.row_charge + k, t_.element_column(e, k)) = charge_per_mole(e);
     }
-    if (std::abs(imbalance) < problem_.tolerance) {
-      neutralise(k, imbalance);
-    } else {
-      a_(t_.row_charge + k, k) = imbalance;
-    }
-  }
-
-  /// Phases are neutral, so the charge balances together repeat a sum of the element balances. An
-  /// imbalance that is left out of the former must go from the latter too, or the difference acts
-  /// as one more equation. It is taken from the ion that is least certain.
-  void neutralise(int k, double imbalance) {
-    const Water& water = problem_.waters[k];
-    int ion = -1;
-    for (int e = 0; e < problem_.count_elts(); ++e) {
-      if (charge_per_mole(e) * amount(e, k) == 0) continue;
-      if (ion < 0 || problem_.element_limit(e, k) > problem_.element_limit(ion, k)) ion = e;
-    }
-    if (ion >= 0) a_(t_.row_mb + ion, k) -= water.sign * imbalance / charge_per_mole(ion);
+    a_(t_.row_charge + k, k) = std::abs(imbalance) < problem_.tolerance ? 0 : imbalance;
   }
 
   /// The adjustment of the alkalinity follows from those of the pH and the carbonate.

@@ -164,7 +164,7 @@ int SubsetSolver::keep_rows(const Matrix& source, int first, int end, double neg
   const int n = reduced_.n;
   const int kept_before = isize(row_back_);
   for (int row = first; row < end; ++row) {
-    double* target = &work_array_[row_back_.size() * (n + 2)];
+    const std::span<double> target = reduced_row(row_back_.size());
     bool matters = false;
     for (int i = 0; i < n; ++i) {
       target[i] = source(row, col_back_[i]);
@@ -176,6 +176,11 @@ int SubsetSolver::keep_rows(const Matrix& source, int first, int end, double neg
   return isize(row_back_) - kept_before;
 }
 
+/// The coefficients and the right-hand side.
+std::span<double> SubsetSolver::reduced_row(std::size_t row) {
+  return std::span(work_array_).subspan(row * (reduced_.n + 2), reduced_.n + 1);
+}
+
 int SubsetSolver::reduced_column(int column) const {
   return static_cast<int>(std::ranges::find(col_back_, column) - col_back_.begin());
 }
@@ -183,18 +188,43 @@ int SubsetSolver::reduced_column(int column) const {
 /// Moves a fraction that is known to be 1 to the right-hand side. Otherwise that side is zero in
 /// nearly every row, all ratios of the first pivots tie, and a trace amount may become the pivot.
 void SubsetSolver::substitute_unit_fraction(int k) {
-  const int n = reduced_.n;
   const int column = reduced_column(k);
   for (int i = 0; i < isize(row_back_); ++i) {
     if (row_back_[i] == tableau_.final_fraction_row()) continue;
-    double* row = &work_array_[static_cast<std::size_t>(i) * (n + 2)];
-    row[n] -= std::exchange(row[column], 0);
+    const std::span<double> row = reduced_row(i);
+    row.back() -= std::exchange(row[column], 0);
+  }
+}
+
+/// Blanks each equality that follows from those before it within the tolerance. There is nearly
+/// always one, since phases are neutral and the charge balances repeat a sum of the element
+/// balances. The simplex steps would magnify what rounding leaves of it into a false constraint.
+void SubsetSolver::blank_redundant_equalities() {
+  const std::size_t width = reduced_.n + 1;
+  const auto is_smaller = [](double a, double b) { return std::abs(a) < std::abs(b); };
+  echelon_.resize(reduced_.l * width);
+  pivots_.clear();
+  for (int i = reduced_.k; i < reduced_.k + reduced_.l; ++i) {
+    const std::span<double> rest(&echelon_[pivots_.size() * width], width);
+    std::ranges::copy(reduced_row(i), rest.begin());
+    for (std::size_t j = 0; j < pivots_.size(); ++j) {
+      const double* earlier = &echelon_[j * width];
+      const double factor = rest[pivots_[j]] / earlier[pivots_[j]];
+      for (std::size_t c = 0; factor != 0 && c < width; ++c) rest[c] -= factor * earlier[c];
+    }
+    const auto largest = std::max_element(rest.begin(), rest.end() - 1, is_smaller);
+    if (*largest != 0 && !problem_.is_zero(*largest)) {
+      pivots_.push_back(largest - rest.begin());
+    } else if (problem_.is_zero(rest.back())) {
+      std::ranges::fill(reduced_row(i), 0);
+    }
   }
 }
 
 L1Result SubsetSolver::solve_reduced(int whole_solution, int max_iter) {
   store_.hooks.poll_interrupt();
   substitute_unit_fraction(whole_solution);
+  blank_redundant_equalities();
   reduced_.q = work_array_;
   reduced_.x = x_;
   reduced_.res = res_;

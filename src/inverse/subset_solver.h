@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "inverse/tableau.h"
@@ -33,8 +34,10 @@ class SubsetSolver {
  private:
   void shrink_array(const Matrix& source, ModelMask mask);
   int keep_rows(const Matrix& source, int first, int end, double negligible);
+  std::span<double> reduced_row(std::size_t row);
   int reduced_column(int column) const;
   void substitute_unit_fraction(int k);
+  void blank_redundant_equalities();
   /// `whole_solution` is the one whose fraction the problem fixes at 1.
   L1Result solve_reduced(int whole_solution, int max_iter);
   double extreme(int column, double target, ModelMask mask);
@@ -59,6 +62,8 @@ class SubsetSolver {
   std::vector<double> work_array_;
   std::vector<double> x_;
   std::vector<double> res_;
+  std::vector<double> echelon_;  // the independent equalities after elimination
+  std::vector<std::size_t> pivots_;  // and the column of each
   L1Workspace workspace_;
 };
 

@@ -3,6 +3,7 @@
 namespace lumivo::testing {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -21,31 +22,65 @@ const std::string SALT_WATERS = R"(
   INVERSE_MODELING; -balances Na; Cl
 )";
 
-TEST(Inverse, RecoversTheTransfersOfAForwardReactionWithRedoxAndExchange) {
-  const std::pair<const char*, double> transfers[] = {
-      {"Calcite", 4e-4},  {"Gypsum", 7e-4},        {"CO2(g)", 9e-4}, {"Siderite", 2e-4},
-      {"O2(g)", 1.25e-5}, {"Ferrihydrite", -4e-5}, {"CaX2", -1e-4},  {"NaX", 2e-4},
-  };
-  TestRun run;
-  run.simulate(R"(
-    SOLUTION 1; pH 6.5; Na 1 charge; Ca 0.5; Cl 0.4; S(6) 0.2; C(4) 2; Fe(2) 0.05
-    REACTION; Calcite 0.4; Gypsum 0.7; CO2 0.9; Siderite 0.2; O2 0.0125; Fe(OH)3 -0.04
-      Ca -0.1; Na 0.2; 0.001 moles
-    SAVE solution 2; END)" +
-               SELECT_MODELS + R"(
-    INVERSE_MODELING; -uncertainty 0.01; -range; -balances Cl; N
-      -phases Calcite; Gypsum; CO2(g); Siderite; O2(g); Ferrihydrite; CaX2; NaX)");
+struct Transfer {
+  std::string phase;
+  double moles;
+};
 
-  // The phases are one more than the balances can tell apart, so only the ranges of a model that
-  // holds them all must contain the truth.
-  run.simulate(R"(INVERSE_MODELING; -uncertainty 0.01; -range; -balances Cl
-      -phases Calcite f; Gypsum f; CO2(g) f; Siderite f; O2(g) f; Ferrihydrite f; CaX2 f; NaX f)");
+/// Reacts solution 1, and expects the inverse of that to need no adjustment and to have the true
+/// transfers within its ranges.
+void expect_recovery(const std::string& water, const std::vector<Transfer>& transfers) {
+  std::string reaction = "REACTION";
+  std::string phases = "-phases";
+  for (const auto& [phase, moles] : transfers) {
+    // Of an exchange, the water sees only the cation.
+    reaction += sformat("\n%s %.10g", phase.substr(0, phase.find('X')), moles);
+    phases += "\n" + phase + " force";
+  }
+  TestRun run;
+  run.simulate(R"(PHASES
+    Vapour; H2O = H2O; -log_k 1.5
+    Peat; CH2O + H2O = CO2 + 4H+ + 4e-; -log_k 0
+    SOLUTION 1; )" +
+               water + "\n" + reaction + "\nSAVE solution 2; END" + SELECT_MODELS +
+               "INVERSE_MODELING; -range; -u_water 0.1; -balances Na; Ca; Cl; S; N; C\n" + phases);
+
+  EXPECT_THAT(run.out.report(), Not(HasSubstr("Roundoff")));
   ModelRow model = models_of(run).at(0);
   EXPECT_NEAR(model["Sum_resid"], 0, 1e-3);
   for (const auto& [phase, moles] : transfers) {
-    EXPECT_LT(model[phase + std::string(" min")], moles) << phase;
-    EXPECT_GT(model[phase + std::string(" max")], moles) << phase;
+    EXPECT_LT(model[phase + " min"], moles) << phase;
+    EXPECT_GT(model[phase + " max"], moles) << phase;
   }
+}
+
+TEST(Inverse, RecoversTheTransfersOfAForwardReactionWithRedoxAndExchange) {
+  expect_recovery("pH 6.5; Na 1 charge; Ca 0.5; Cl 0.4; S(6) 0.2; C(4) 2; Fe(2) 0.05",
+                  {{"Calcite", 4e-4},
+                   {"Gypsum", 7e-4},
+                   {"CO2(g)", 9e-4},
+                   {"Siderite", 2e-4},
+                   {"O2(g)", 1.25e-5},
+                   {"Ferrihydrite", -4e-5},
+                   {"CaX2", -1e-4},
+                   {"NaX", 2e-4}});
+}
+
+// Calculated waters are the hardest on the solver: they balance to within rounding, and reduced
+// ones hold about as much hydrogen gas as the tolerance.
+TEST(Inverse, RecoversEvaporationWithSulfateReduction) {
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    expect_recovery(sformat("pH %g; Na 5 charge; Ca 1; Cl 3; S(6) %d; C(4) 2; O(0) 0.3; N(5) 0.02",
+                            6.5 + 0.1 * i, 1 + i),
+                    {{"Calcite", 8e-4}, {"Peat", 3e-4 + 4e-5 * i}, {"Vapour", -2.0 - i}});
+  }
+}
+
+TEST(Inverse, AMinimalModelKeepsThePhaseOfATraceElement) {
+  ModelRow model = only_model(SALT_WATERS + "-minimal; -phases Halite; Sylvite\n" +
+                              "SOLUTION 2; Na 3; Cl 3; K 5e-7");
+  EXPECT_NEAR(model["Sylvite"], 5e-10, 1e-14);
 }
 
 TEST(Inverse, RangesAndQualityFollowFromTheUncertainties) {
@@ -116,6 +151,7 @@ TEST(Inverse, AnInfeasibleProblemGetsAPostMortemAndIsNotSolvedAgain) {
                "-phases Halite precipitate; -mineral_water false");
   EXPECT_THAT(run.out.report(),
               HasSubstr("Post_mortem examination of inverse modeling:\n\n\tRLIB_ERROR: "));
+  EXPECT_THAT(run.out.report(), ContainsRegex("not satisfied for (Na|Cl|H2O|column)"));
   EXPECT_THAT(run.out.report(), HasSubstr("Number of models found: 0\n"));
   EXPECT_THAT(run.out.report(), HasSubstr("Number of calls to cl1: 3\n"));
   run.out.clear();

@@ -78,6 +78,45 @@ TEST(Sit, AMixtureSatisfiesGibbsDuhem) {
   expect_gibbs_duhem(run, sit);
 }
 
+TEST(Pitzer, GivesTheMeasuredCoefficientsOfSingleSalts) {
+  // Robinson and Stokes (1959), Electrolyte Solutions, appendix 8.10.
+  const struct {
+    const char* salt;
+    const char* cation;
+    int chlorides;
+    double gamma;
+    double phi;
+  } cases[] = {
+      {"Na 1; Cl 1", "Na+", 1, 0.657, 0.936},
+      {"Na 5; Cl 5", "Na+", 1, 0.874, 1.192},
+      {"K 3; Cl 3", "K+", 1, 0.569, 0.937},
+      {"Ca 1; Cl 2", "Ca+2", 2, 0.500, 1.046},
+  };
+  for (const auto& c : cases) {
+    TestRun run("brines.txt");
+    run.simulate(solution(c.salt));
+    const double sum = ln_gamma(run, c.cation) + c.chlorides * ln_gamma(run, "Cl-");
+    EXPECT_NEAR(std::exp(sum / (1 + c.chlorides)), c.gamma, 0.005) << c.salt;
+    EXPECT_NEAR(run.model.COSMOT, c.phi, 0.004) << c.salt;
+  }
+}
+
+TEST(BrineParameters, FollowTheTemperatureWithASixthTermUnderPitzerOnly) {
+  const double t = 348.15, tr = 298.15;
+  const double five_terms = 0.01 + 20 * (1 / t - 1 / tr) + 0.3 * std::log(t / tr) +
+                            4e-4 * (t - tr) - 5e-7 * (t * t - tr * tr);
+  const std::string parameter = "; Aa Bb 0.01 20 0.3 4e-4 -5e-7 6000";
+  const std::string waters = solution("Aa 1; Bb 1") + solution("-temp 75; Aa 1; Bb 1");
+
+  TestRun pitzer_run("brines.txt");
+  pitzer_run.simulate(MORE_SOLUTES + "PITZER; -lamda" + parameter + waters);
+  EXPECT_NEAR(ln_gamma(pitzer_run, "Aa"), 2 * (five_terms + 6000 * (1 / (t * t) - 1 / (tr * tr))),
+              1e-6);
+  TestRun sit_run("sit.txt");
+  sit_run.simulate(MORE_SOLUTES + "SIT; -epsilon" + parameter + waters);
+  EXPECT_NEAR(ln_gamma(sit_run, "Aa"), five_terms * LOG_10, 1e-6);
+}
+
 TEST(Pitzer, NeutralTermsCountEveryOrderOfTheirSpecies) {
   const struct {
     const char* parameter;
@@ -170,6 +209,7 @@ TEST(BrineInput, MistakesAreReported) {
       {"SIT; -b0", "Unknown input in SIT keyword."},
       {"PITZER; -b0; Na+ Br- 1", "not defined in SOLUTION_SPECIES, Br-"},
       {"PITZER; -p; Na+ K+ Br- 1", "not defined in SOLUTION_SPECIES, Br-"},
+      {"SIT; SOLUTION 1", "Cannot use PITZER and SIT data blocks in same run"},
       {"SOLUTION 1; -temp -280", "In subroutine DFIND"},
   };
   for (const auto& [input, message] : cases) {

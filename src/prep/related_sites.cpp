@@ -72,24 +72,29 @@ void tie_surface_to_phase(const Link& link) {
 
 void reset_inconsistent_sites(Store& store, const Link& link) {
   constexpr double TOLERANCES_ALLOWED = 5;
+  const double tolerance = TOLERANCES_ALLOWED * store.knobs.convergence_tolerance;
   Unknown& sites = link.sites;
   for (const EltCoef& entry : link.formula) {
     if (!is_site(entry, link.kind.species_type)) continue;
-    const double expected = link.host.moles * link.comp.phase_proportion * entry.coef;
-    if (equal(sites.moles, expected, TOLERANCES_ALLOWED * store.knobs.convergence_tolerance)) {
-      continue;
+    const double per_mole = link.comp.phase_proportion * entry.coef;
+    const double expected = link.host.moles * per_mole;
+    // Without the phase, not even the placeholder of a saved exchanger may ask to be filled.
+    if (expected > 0 && equal(sites.moles, expected, tolerance)) continue;
+    // The trace that has been dissolved ahead of the calculation is no cause for a warning.
+    if (!equal(sites.moles, expected + link.host.pure_phase->delta * per_mole, tolerance)) {
+      store.msg.warning_msg(
+          "Resetting number of sites in %s %s (=%e) to be consistent with moles of phase %s "
+          "(=%e).\n\tHas equilibrium_phase assemblage been redefined?\n",
+          link.kind.holder_word, sites.master_species().name, sites.moles, link.host.phase->name,
+          expected);
     }
-    store.msg.warning_msg(
-        "Resetting number of sites in %s %s (=%e) to be consistent with moles of phase %s (=%e).\n"
-        "\tHas equilibrium_phase assemblage been redefined?\n",
-        link.kind.holder_word, sites.master_species().name, sites.moles, link.host.phase->name,
-        expected);
     sites.moles = expected;
   }
 }
 
 /// The sites go with the phase that dissolves, and take their own elements and charge along.
 void add_site_transfers(Database& db, Model& model, const Link& link) {
+  if (!link.host.phase->in_model) return;  // one of its elements has been flushed out
   const double proportion = link.comp.phase_proportion;
   if (Unknown* charge = own_charge(link.sites)) {
     add_transfer(model, link.host, &charge->related_phase_moles, -1);

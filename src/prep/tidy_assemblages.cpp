@@ -80,8 +80,8 @@ void set_binary_terms(SS& s_s, double total) {
   const double x2 = m2 / total;
   const double s = x1 + x2;
 
-  first.log10_lambda = x2 * x2 * (a0 - a1 * (3 - 4 * x2)) / LOG_10;
-  second.log10_lambda = x1 * x1 * (a0 + a1 * (4 * x2 - 1)) / LOG_10;
+  first.log10_lambda = Guggenheim{a0, a1}.ln_gamma1(x2) / LOG_10;
+  second.log10_lambda = Guggenheim{a0, a1}.ln_gamma2(x2) / LOG_10;
   first.dn = second.dn = 1 / total;
   first.dnb = -x2 / m1 + x2 * x2 * (2 * a0 * s + a1 * (8 * x2 * s - 2 * x2 - 6 * x1)) / total;
   first.dnc = (1 - x1 * x2 * s * (2 * a0 - a1 * (6 - 8 * x2 - 4 * x2 * s))) / total;

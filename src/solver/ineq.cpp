@@ -42,7 +42,8 @@ bool takes_part(const Unknown& phase) {
 
 bool carrier_is_gone(const Unknown& site) {
   const Unknown& carrier = *site.related_phase_unknown;
-  return carrier.moles <= MIN_RELATED_SITES && !carrier.pure_phase->add_formula;
+  return carrier.moles + carrier.set_aside_moles <= MIN_RELATED_SITES &&
+         !carrier.pure_phase->add_formula;
 }
 
 /// Whether a row has a say in the scale of a column.

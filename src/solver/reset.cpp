@@ -89,7 +89,7 @@ class Update {
   /// The phases come later among the unknowns, so theirs have not been applied yet.
   double carrier_moles(const Unknown& x) const {
     const Unknown& carrier = *x.related_phase_unknown;
-    return carrier.moles - model_.delta[carrier.number];
+    return carrier.moles + carrier.set_aside_moles - model_.delta[carrier.number];
   }
 
   void follow_carrier(Unknown& x) const {

@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     SameShape, Reuse,
     ::testing::Values(
         amounts("Reaction", "REACTION #\nNaCl\n@ mmol\nREACTION_TEMPERATURE #\n@0"),
+        Pair{"SwitchedBasis", true, "REACTION #\nH2\n6 mmol", "REACTION #\nH2\n0.01 mmol"},
+        Pair{"BasisYetToSwitch", true, "REACTION #\nH2\n0.01 mmol", "REACTION #\nH2\n9 mmol"},
         amounts("Phases", "EQUILIBRIUM_PHASES #\nCalcite 0 @e-3\nGypsum 0 @e-3 dissolve_only"),
         amounts("PhaseThatSuppliesAnElement", "EQUILIBRIUM_PHASES #\nQuartz -5 @e-3"),
         amounts("AlternativeFormula", "EQUILIBRIUM_PHASES #\nCalcite 0.5 NaOH @"),
@@ -153,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         amounts("DiffuseLayer", OXIDE + "-diffuse_layer @e-9"),
         amounts("DonnanLayer", OXIDE + "-donnan @e-9"), amounts("ThreePlanes", RUST),
         amounts("ThreePlanesAndLayer", RUST + "-donnan"),
+        amounts("TwoSurfaces", OXIDE + "Rust_aOH-0.5 @e-4 80 1\n-donnan @e-9"),
         amounts("ExchangerOnAPhase",
                 "EQUILIBRIUM_PHASES #\nCalcite 0 0.0@\nEXCHANGE #\nCaX2 Calcite 0.1\n-equil #"),
         amounts("SurfaceOnAPhase",
@@ -179,6 +182,18 @@ INSTANTIATE_TEST_SUITE_P(
         Pair{"LinkToAPhase", false, CALCITE + "EXCHANGE #\nCaX2 0.005",
              CALCITE + "EXCHANGE #\nCaX2 Calcite 0.1"}),
     [](const auto& instance) { return instance.param.name; });
+
+TEST(ReusedBrine, GivesTheAnswerOfAModelBuiltAfresh) {
+  const auto last_step = [](const std::string& steps) {
+    TestRun run("brines.txt");
+    const auto rows = punched_rows(
+        run, "SOLUTION 1\nEQUILIBRIUM_PHASES 1\nGypsum 0 1\nREACTION 1\nNaCl\n" + steps,
+        {"TOT(\"Ca\")", "ACT(\"H2O\")"});
+    return rows.back();
+  };
+  const std::vector<double> afresh = last_step("4");
+  EXPECT_THAT(last_step("0.5 4"), ::testing::ElementsAre(near(afresh[0]), near(afresh[1])));
+}
 
 TEST(ReusedLogK, FollowsATemperatureThatCreepsUp) {
   const std::string calcite = "SOLUTION 1\nEQUILIBRIUM_PHASES 1\nCalcite\nREACTION_TEMPERATURE 1\n";

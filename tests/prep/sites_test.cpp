@@ -129,6 +129,53 @@ TEST(Sites, ComeAndGoWithTheirPhase) {
   }
 }
 
+const std::string ON_CALCITE = R"(
+  EXCHANGE 1
+    CaX2 Calcite 0.05
+    -equilibrate 1
+  SURFACE 1
+    Hfo_wOH Calcite 0.1 5e4
+    -equilibrate 1
+)";
+const std::vector<std::string> CALCITE_AND_SITES = {"EQUI(\"Calcite\")", "SYS(\"X\")",
+                                                    "SYS(\"Hfo_w\")"};
+
+TEST(Sites, StayOnAPhaseThatMayOnlyPrecipitate) {
+  const auto found = punched(WATER + ON_CALCITE + R"(
+    EQUILIBRIUM_PHASES 1
+      Calcite 0 0.01 precipitate_only
+    REACTION 1
+      Na2CO3
+      1 mmol
+  )",
+                             CALCITE_AND_SITES);
+  EXPECT_GT(found[0], 0.0101);
+  EXPECT_THAT(found[1], near(0.1 * found[0]));
+  EXPECT_THAT(found[2], near(0.1 * found[0]));
+}
+
+TEST(Sites, MayBeFlushedOutWithTheirPhaseAndItsElements) {
+  TestRun run;
+  const auto rows = punched_rows(run, WATER + ON_CALCITE + R"(
+    SOLUTION 0
+      pH 2.3
+      Cl 5 charge
+      O(0) 0.1
+    EQUILIBRIUM_PHASES 1
+      Calcite 0 0.01
+    ADVECTION
+      -cells 1
+      -shifts 10
+  )",
+                                 CALCITE_AND_SITES);
+  for (const auto& row : std::span(rows).last(10)) {
+    EXPECT_NEAR(row[1], 0.1 * row[0], 1e-12);
+    EXPECT_NEAR(row[2], 0.1 * row[0], 1e-12);
+  }
+  EXPECT_LT(run.moles_in_solution(1, "Ca"), 1e-20);
+  EXPECT_EQ(run.out.warnings(), "");
+}
+
 TEST(Sites, AreResetWhenTheirPhaseIsRedefined) {
   TestRun run;
   const auto rows = punched_rows(run, WATER + R"(

@@ -64,7 +64,7 @@ SubsetSolver::SubsetSolver(Store& store, const InverseProblem& problem, const Ta
              .min_delta = std::vector<double>(tableau.col_redox),
              .max_delta = std::vector<double>(tableau.col_redox)},
       variant_(tableau.array),
-      work_array_(static_cast<std::size_t>(tableau.count_rows() + 2) * tableau.max_column_count) {}
+      work_array_(static_cast<std::size_t>(tableau.count_rows()) * tableau.max_column_count) {}
 
 bool SubsetSolver::balances_alone(int k) {
   variant_ = tableau_.array;

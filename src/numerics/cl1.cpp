@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "numerics/blocks.h"
+
 // Every unknown and every residual is a variable with a positive and a negative part. A first stage
 // minimises the sum of the forbidden parts, a second the sum of the parts of the L1 residuals. Both
 // objectives are piecewise linear, so one step may carry several basic variables through zero.
@@ -12,15 +14,17 @@
 // The tableau holds signed variables and notes which part of each is basic, so nothing is ever
 // negated. It shrinks as the work goes on, as in Gaussian elimination: the column of a satisfied
 // equality is dropped, and the row of a free unknown is set aside for back substitution.
+// Rows are worked on in whole blocks from their end; the overhang falls on columns that were
+// dropped, or on padding in front of column 0.
 namespace lumivo {
 namespace {
 
 using Range = L1Workspace::Range;
 using Row = L1Workspace::Row;
-using Column = L1Workspace::Column;
 using Breakpoint = L1Workspace::Breakpoint;
 
 constexpr double BARRED = std::numeric_limits<double>::infinity();
+constexpr int WORK_ROWS = 4;  // the slopes, gains and two costs of the columns
 constexpr double CHECK_TOLERANCE_FACTOR = 10;
 
 Range range_of_sign(double code) {
@@ -28,20 +32,11 @@ Range range_of_sign(double code) {
 }
 
 bool forbids(Range range, double side) {
-  return range == Range::zero || range == (side > 0 ? Range::not_positive : Range::not_negative);
+  const Range sign = side > 0 ? Range::not_positive : Range::not_negative;
+  return (static_cast<int>(range) & static_cast<int>(sign)) != 0;
 }
 
 double side_of(double value) { return value < 0 ? -1 : 1; }
-
-/// target += factor * source over [first, last]. Working in pairs gives vector code without a
-/// remainder loop; the spare last column of the tableau takes the overhang.
-inline void add_multiple(double* __restrict target, const double* __restrict source, double factor,
-                         std::ptrdiff_t first, std::ptrdiff_t last) {
-  for (std::ptrdiff_t j = first; j <= last; j += 2) {
-    target[j] += factor * source[j];
-    target[j + 1] += factor * source[j + 1];
-  }
-}
 
 template <class T>
 T* with_room(std::vector<T>& storage, std::size_t size) {
@@ -65,13 +60,16 @@ class Simplex {
         n_(problem.n),
         count_rows_(problem.k + problem.l + problem.m),
         toler_(problem.toler),
-        gains_(problem.q.data() + std::ptrdiff_t{count_rows_} * (n_ + 2)),
+        stride_(whole_blocks(n_ + 1)),
+        slopes_(with_room(work.tableau, (count_rows_ + WORK_ROWS) * stride_) + stride_ - (n_ + 1)),
+        gains_(slopes_ + stride_),
+        up_costs_(gains_ + stride_),
+        down_costs_(up_costs_ + stride_),
         ranges_(with_room(work.ranges, n_ + count_rows_)),
         values_(with_room(work.values, n_ + count_rows_)),
         rows_(with_room(work.rows, count_rows_)),
         active_(rows_),
         rows_end_(rows_ + count_rows_),
-        columns_(with_room(work.columns, n_)),
         column_variables_(with_room(work.column_variables, n_)),
         breakpoints_(with_room(work.breakpoints, count_rows_)),
         solved_first_(with_room(work.solved_first, n_)),
@@ -113,27 +111,44 @@ class Simplex {
 
   void start_from_origin() {
     for (int j = 0; j < n_; ++j) column_variables_[j] = j;
-    double* entries = problem_.q.data();
-    for (int i = 0; i < count_rows_; ++i, entries += n_ + 2) {
-      entries[n_ + 1] = 0;
-      rows_[i] = {entries, n_ + i, side_of(entries[n_]), 0};
+    const double* given = problem_.q.data();
+    double* entries = down_costs_ + stride_;
+    for (int i = 0; i < count_rows_; ++i, given += n_ + 2, entries += stride_) {
+      block_at(entries + n_ + 1 - stride_) = Block{};
+      std::copy_n(given, n_ + 1, entries);
+      rows_[i] = {entries, n_ + i, side_of(entries[n_]), false};
     }
   }
 
-  double part_cost(int variable, double side) const {
-    if (stage_ == Stage::feasibility) return forbids(ranges_[variable], side) ? 1 : 0;
-    return variable >= n_ && variable < n_ + problem_.k ? 1 : 0;
+  /// Whether a part of a variable counts in the objective.
+  bool costs(int variable, double side) const {
+    if (stage_ == Stage::feasibility) return forbids(ranges_[variable], side);
+    return variable >= n_ && variable < n_ + problem_.k;
   }
 
-  Column entry_costs(int variable) const {
-    const double cost = stage_ == Stage::feasibility ? 0 : part_cost(variable, 1);
+  /// The costs of bringing the variable of a column above and below zero.
+  void set_entry_costs(int column) const {
+    const int variable = column_variables_[column];
+    const double cost = stage_ == Stage::optimisation && costs(variable, 1) ? 1 : 0;
     const Range range = ranges_[variable];
-    return {forbids(range, 1) ? BARRED : cost, forbids(range, -1) ? BARRED : cost};
+    up_costs_[column] = forbids(range, 1) ? BARRED : cost;
+    down_costs_[column] = forbids(range, -1) ? BARRED : cost;
   }
 
   void set_side(Row& row, double side) const {
     row.side = side;
-    row.cost = part_cost(row.variable, side);
+    row.costs = costs(row.variable, side);
+  }
+
+  /// Calls `action` with the first column of each block that is still in use.
+  template <class Action>
+  void for_blocks(Action action) const {
+    const std::ptrdiff_t dropped = first_ - BLOCK_SIZE;
+    std::ptrdiff_t column = n_ + 1 - BLOCK_SIZE;
+    do {
+      action(column);
+      column -= BLOCK_SIZE;
+    } while (column > dropped);
   }
 
   void begin_stage(Stage stage) {
@@ -144,7 +159,7 @@ class Simplex {
       set_side(row, range == Range::free ? side_of(row.entries[n_]) : row.side);
       any_pinned_ |= stage == Stage::optimisation && forbids(range, row.side);
     }
-    for (int j = first_; j < n_; ++j) columns_[j] = entry_costs(column_variables_[j]);
+    for (int j = first_; j < n_; ++j) set_entry_costs(j);
   }
 
   L1Status minimise(Stage stage) {
@@ -163,21 +178,26 @@ class Simplex {
   /// The gains are summed afresh for every pivot. Carried along, they would keep the rounding
   /// errors of large rows that have long left the objective, and those can exceed the tolerance.
   std::optional<Entering> choose_column() {
-    std::fill(gains_ + first_, gains_ + n_ + 2, 0.0);
-    for (const Row& row : active_rows()) {
-      if (row.cost != 0) add_multiple(gains_, row.entries, row.side, first_, n_ - 1);
-    }
+    for_blocks([&](std::ptrdiff_t column) {
+      Block sum = {};
+      for (const Row& row : active_rows()) {
+        if (row.costs) sum += row.side * block_at(row.entries + column);
+      }
+      const Block up = sum - block_at(up_costs_ + column);
+      const Block down = -sum - block_at(down_costs_ + column);
+      block_at(slopes_ + column) = sum;
+      block_at(gains_ + column) = up < down ? down : up;
+    });
     int best = -1;
     double best_gain = toler_;
     for (int j = first_; j < n_; ++j) {
-      const double gain = std::max(gains_[j] - columns_[j].up, -gains_[j] - columns_[j].down);
-      if (gain > best_gain) {
-        best_gain = gain;
+      if (gains_[j] > best_gain) [[unlikely]] {
+        best_gain = gains_[j];
         best = j;
       }
     }
     if (best < 0) return std::nullopt;
-    return Entering{best, side_of(gains_[best]), best_gain};
+    return Entering{best, side_of(slopes_[best]), best_gain};
   }
 
   /// A forbidden part that the first stage left basic at zero must not move, so it leaves the basis
@@ -237,12 +257,13 @@ class Simplex {
     if (ranges_[leaving] == Range::zero) {
       const int dropped = first_++;
       column_variables_[j] = column_variables_[dropped];
-      columns_[j] = columns_[dropped];
+      up_costs_[j] = up_costs_[dropped];
+      down_costs_[j] = down_costs_[dropped];
       eliminate(row.entries, j, row.entries[dropped],
                 [dropped](const double* entries) { return entries[dropped]; });
     } else {
       column_variables_[j] = leaving;
-      columns_[j] = entry_costs(leaving);
+      set_entry_costs(j);
       eliminate(row.entries, j, 1, [](const double*) { return 0.0; });
     }
     if (row.variable < n_ && ranges_[row.variable] == Range::free) set_aside(row);
@@ -252,20 +273,18 @@ class Simplex {
   /// column goes to another variable, whose entries are `own_entry` and `other_entry(row)`.
   template <class OtherEntry>
   void eliminate(double* pivot_row, int j, double own_entry, OtherEntry other_entry) const {
-    const int first = first_;
-    const int last = n_;
     const double element = pivot_row[j];
     pivot_row[j] = own_entry;
-    for (std::ptrdiff_t c = first; c <= last; c += 2) {
-      pivot_row[c] /= element;
-      pivot_row[c + 1] /= element;
-    }
+    for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
     for (const Row& row : active_rows()) {
       double* const entries = row.entries;
       if (entries == pivot_row) continue;
       const double factor = entries[j];
       entries[j] = other_entry(entries);
-      if (factor != 0) add_multiple(entries, pivot_row, -factor, first, last);
+      if (factor == 0) continue;
+      for_blocks([&](std::ptrdiff_t column) {
+        block_at(entries + column) -= factor * block_at(pivot_row + column);
+      });
     }
   }
 
@@ -281,7 +300,7 @@ class Simplex {
   double infeasibility() const {
     double sum = 0;
     for (const Row& row : active_rows()) {
-      if (row.cost != 0) sum += row.side * row.entries[n_];
+      if (row.costs) sum += row.side * row.entries[n_];
     }
     return sum;
   }
@@ -320,15 +339,18 @@ class Simplex {
   const int n_;
   const int count_rows_;
   const double toler_;
-  double* const gains_;  // per column, of moving its variable upward, before its own cost
+  const std::ptrdiff_t stride_;
+  double* const slopes_;  // per column, the gain of moving its variable upward, before its own cost
+  double* const gains_;   // of moving it the better way, after its cost
+  double* const up_costs_;
+  double* const down_costs_;
   Range* const ranges_;
   double* const values_;
 
   Row* const rows_;  // those before `active_` have been set aside
   Row* active_;
   Row* const rows_end_;
-  Column* const columns_;  // those before `first_` have been dropped
-  int* const column_variables_;
+  int* const column_variables_;  // those before `first_` have been dropped
   int first_ = 0;
   Breakpoint* const breakpoints_;
   int* const solved_first_;    // `first_` when each row was set aside
@@ -339,10 +361,14 @@ class Simplex {
   int pivots_ = 0;
 };
 
+LUMIVO_WIDEST_VECTORS L1Result run_simplex(const L1Problem& problem, L1Workspace& workspace) {
+  return Simplex(problem, workspace).solve();
+}
+
 }  // namespace
 
 L1Result cl1(const L1Problem& problem, L1Workspace& workspace) {
-  return Simplex(problem, workspace).solve();
+  return run_simplex(problem, workspace);
 }
 
 }  // namespace lumivo

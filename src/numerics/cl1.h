@@ -13,9 +13,8 @@ struct L1Problem {
   int l = 0;
   int m = 0;
   int n = 0;
-  /// Row-major, n + 2 columns by at least k + l + m + 2 rows: the coefficients, then b in column n.
-  /// It is overwritten.
-  std::span<double> q;
+  /// Row-major, n + 2 columns by k + l + m rows: the coefficients, then b in column n.
+  std::span<const double> q;
   /// With `sign_constraints`, the signs on entry (0 is free) of `x` and of the first k entries of
   /// `res` restrict the unknowns and those residuals.
   bool sign_constraints = false;
@@ -44,19 +43,15 @@ constexpr std::string_view L1_ROUNDOFF_TEXT =
 /// Scratch that a caller keeps between solves, so that they allocate nothing. The variables are the
 /// n unknowns, then the residuals.
 struct L1Workspace {
-  enum class Range : unsigned char { free, not_negative, not_positive, zero };
+  /// One bit for each sign that is forbidden.
+  enum class Range { free = 0, not_negative = 1, not_positive = 2, zero = 3 };
 
   /// basic variable + entries . column variables = entries[n]
   struct Row {
     double* entries;
     int variable;
     double side;  // +1 or -1: which part of the variable is basic
-    double cost;  // of that part
-  };
-  /// The costs of bringing a non-basic variable above and below zero.
-  struct Column {
-    double up;
-    double down;
+    bool costs;   // whether that part counts in the objective
   };
   /// Where a basic variable reaches zero as the entering one grows.
   struct Breakpoint {
@@ -65,10 +60,10 @@ struct L1Workspace {
     Row* row;
   };
 
+  std::vector<double> tableau;
   std::vector<Range> ranges;
   std::vector<double> values;
   std::vector<Row> rows;
-  std::vector<Column> columns;
   std::vector<int> column_variables;
   std::vector<Breakpoint> breakpoints;
   std::vector<int> solved_columns;

@@ -102,8 +102,8 @@ class StepProblem {
         knobs_(sys.knobs),
         work_(sys.newton.step),
         n_(sys.model.count_unknowns()) {
-    // An unknown has at most one equation and two bounds; `cl1` needs two rows more.
-    const std::size_t max_rows = 3 * model_.x.size() + 2;
+    // An unknown has at most one equation and two bounds.
+    const std::size_t max_rows = 3 * model_.x.size();
     if (work_.res.size() < max_rows) {
       work_.ineq_array.resize(max_rows * stride());
       work_.back_eq.resize(max_rows);

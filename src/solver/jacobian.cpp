@@ -16,9 +16,12 @@ constexpr double PHASE_STEP = 1e-8;          // mol
 constexpr double SOLID_SOLUTION_STEP = 0.1;  // of the component's moles
 constexpr double MIN_GAS_STEP = 1e-14;       // mol
 
+/// Leaves only the last column, which holds the residuals.
 void clear_jacobian(Model& model) {
-  const int n = model.count_unknowns();
-  for (int row = 0; row < n; ++row) std::fill_n(&model.at(row, 0), n, 0.0);
+  const std::size_t n = model.x.size();
+  double* const entries = model.array.data();
+  std::fill_n(entries, n * (n + 1), 0.0);
+  for (std::size_t row = 0; row < n; ++row) entries[row * (n + 1) + n] = model.residual[row];
 }
 
 void scale_row(Model& model, int row, double factor) {

@@ -8,14 +8,22 @@
 // Small readings of a prepared model, which the steps of the solver share.
 namespace lumivo {
 
-inline void replay(const std::vector<SumTerm0>& terms) {
-  for (const SumTerm0& term : terms) *term.target += term.coef;
-}
-inline void replay(const std::vector<SumTerm1>& terms) {
-  for (const SumTerm1& term : terms) *term.target += *term.source;
-}
-inline void replay(const std::vector<SumTerm2>& terms) {
-  for (const SumTerm2& term : terms) *term.target += term.coef * *term.source;
+inline void add(const SumTerm0& term) { *term.target += term.coef; }
+inline void add(const SumTerm1& term) { *term.target += *term.source; }
+inline void add(const SumTerm2& term) { *term.target += term.coef * *term.source; }
+
+/// Adds the terms in order, four to a turn, since the loop costs half as much as a term.
+template <class Term>
+void replay(const std::vector<Term>& terms) {
+  const Term* term = terms.data();
+  const Term* const end = term + terms.size();
+  for (const Term* const last_turn = end - terms.size() % 4; term != last_turn; term += 4) {
+    add(term[0]);
+    add(term[1]);
+    add(term[2]);
+    add(term[3]);
+  }
+  for (; term != end; ++term) add(*term);
 }
 
 /// The log of the activity product of a reaction that is written in master species.

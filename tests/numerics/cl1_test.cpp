@@ -43,7 +43,7 @@ struct Answer : L1Result {
 Answer solve(const Problem& problem, L1Workspace& workspace) {
   const Rows rows = problem.all_rows();
   const int n = problem.n;
-  std::vector<double> q((rows.size() + 2) * (n + 2), NAN);
+  std::vector<double> q(rows.size() * (n + 2), NAN);
   for (std::size_t i = 0; i < rows.size(); ++i) std::ranges::copy(rows[i], &q[i * (n + 2)]);
   Answer answer{{}, problem.x_signs, problem.fit_signs};
   answer.x.resize(n);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+// Arithmetic on four numbers at a time. Each of the four is rounded as it would be alone, so
+// results do not depend on the width of the processor's vectors.
+namespace lumivo {
+
+constexpr std::ptrdiff_t BLOCK_SIZE = 4;
+
+using Block [[gnu::vector_size(BLOCK_SIZE * sizeof(double)), gnu::aligned(alignof(double))]] =
+    double;
+
+inline Block& block_at(double* first) { return *reinterpret_cast<Block*>(first); }
+
+/// The least multiple of the block size that holds `count` numbers.
+constexpr std::ptrdiff_t whole_blocks(std::ptrdiff_t count) {
+  return (count + BLOCK_SIZE - 1) / BLOCK_SIZE * BLOCK_SIZE;
+}
+
+}  // namespace lumivo
+
+/// Compiles a function, with all that it calls, also for AVX2, which is used where it is found.
+#if defined(__x86_64__) && defined(__gnu_linux__) && !defined(__clang__) && defined(NDEBUG)
+#define LUMIVO_WIDEST_VECTORS [[gnu::target_clones("avx2", "default"), gnu::flatten]]
+#else
+#define LUMIVO_WIDEST_VECTORS
+#endif

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "numerics/romberg.h"
@@ -29,7 +30,9 @@ double stray_charge(const System& sys) {
   constexpr double TOLERANCES_ALLOWED = 10;
   double charge = 0;
   for (const ChargeGroup& group : sys.newton.charge_group) charge += group.z * group.moles;
-  return std::abs(charge) <= TOLERANCES_ALLOWED * sys.knobs.convergence_tolerance ? charge : 0;
+  // The surfaces may have been equilibrated before the tolerance was tightened.
+  const double tolerance = std::max(sys.knobs.convergence_tolerance, Knobs{}.convergence_tolerance);
+  return std::abs(charge) <= TOLERANCES_ALLOWED * tolerance ? charge : 0;
 }
 
 /// The layer of one surface charge in the current solution.

@@ -13,7 +13,6 @@ class KineticCell;
 struct StepBackup {
   PpAssemblage pp_assemblage;
   SSAssemblage s_s_assemblage;
-  Kinetics kinetics;
   double cell_temp = 0;  // Celsius
 };
 

@@ -26,7 +26,6 @@ void back_up(Reactor& reactor) {
   StepBackup& backup = reactor.step_backup;
   if (use.pp_assemblage.ptr) backup.pp_assemblage = *use.pp_assemblage.ptr;
   if (use.s_s_assemblage.ptr) backup.s_s_assemblage = *use.s_s_assemblage.ptr;
-  if (use.kinetics.ptr) backup.kinetics = *use.kinetics.ptr;
   if (const CellData* cell = heat_retarding_cell(reactor)) backup.cell_temp = cell->temp;
 }
 
@@ -162,7 +161,6 @@ void undo_step(Reactor& reactor) {
   const StepBackup& backup = reactor.step_backup;
   if (use.pp_assemblage.ptr) *use.pp_assemblage.ptr = backup.pp_assemblage;
   if (use.s_s_assemblage.ptr) *use.s_s_assemblage.ptr = backup.s_s_assemblage;
-  if (use.kinetics.ptr) *use.kinetics.ptr = backup.kinetics;
   if (CellData* cell = heat_retarding_cell(reactor)) cell->temp = backup.cell_temp;
 }
 

@@ -9,7 +9,7 @@ namespace lumivo {
 /// negative it undoes the step and answers false.
 bool R_step(Reactor& reactor, double step_fraction);
 
-/// Puts the reactants in use and the cell's temperature back as the last `R_step` found them.
+/// Puts the solids in use and the cell's temperature back as the last `R_step` found them.
 void undo_step(Reactor& reactor);
 
 }  // namespace lumivo

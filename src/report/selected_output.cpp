@@ -50,7 +50,7 @@ const Unknown* find_pure_phase(const Model& model, const Phase* phase) {
 void punch_phases(System& sys) {
   for (const PunchItem& item : sys.punch.pure_phases) {
     const Unknown* unknown = find_pure_phase(sys.model, item.phase);
-    punch_amount(sys, unknown ? unknown->moles : 0);
+    punch_amount(sys, unknown ? unknown->moles : 0, item.name);
     punch_amount(sys, unknown ? moles_precipitated(sys.progress, *unknown) : 0);
   }
   for (const PunchItem& item : sys.punch.si) {
@@ -70,9 +70,9 @@ double gas_moles(const GasPhase* gas_phase, const Phase* gas) {
 void punch_gases(System& sys) {
   if (sys.punch.gases.empty()) return;
   const GasPhase* gas_phase = sys.model.gas_unknown ? sys.use.gas_phase.ptr : nullptr;
-  punch_amount(sys, gas_phase ? gas_phase->total_p : 0);
-  punch_amount(sys, gas_phase ? gas_phase->total_moles : 0);
-  punch_amount(sys, gas_phase ? gas_phase->volume : 0);
+  punch_amount(sys, gas_phase ? gas_phase->total_p : 0, "pressure");
+  punch_amount(sys, gas_phase ? gas_phase->total_moles : 0, "total mol");
+  punch_amount(sys, gas_phase ? gas_phase->volume : 0, "volume");
   for (const PunchItem& item : sys.punch.gases) punch_amount(sys, gas_moles(gas_phase, item.phase));
 }
 
@@ -109,16 +109,23 @@ void run_user_punch(Calculator& calc) {
   if (!calc.basic.run(user_punch.program)) calc.msg.fatal_msg("Fatal Basic error in USER_PUNCH.");
 }
 
-void fpunchf_user(Store& store, const PunchValue& value) {
+/// The heading of the next item of USER_PUNCH, made up when the user has given too few.
+std::string user_heading(Store& store) {
   UserPunch& user_punch = store.user_punch;
-  if (user_punch.n_user_punch_index >= isize(user_punch.headings) &&
-      !std::exchange(user_punch.heading_count_warned, true)) {
+  const int beyond = user_punch.n_user_punch_index - isize(user_punch.headings);
+  if (beyond < 0) return user_punch.headings[user_punch.n_user_punch_index].str();
+  if (!std::exchange(user_punch.heading_count_warned, true)) {
     store.msg.warning_msg("USER_PUNCH: Headings count doesn't match number of calls to PUNCH.\n");
   }
+  return sformat("no_heading_%d", beyond + 1LL);
+}
+
+void fpunchf_user(Store& store, const PunchValue& value) {
+  const std::string heading = user_heading(store);
   if (const double* number = std::get_if<double>(&value)) {
-    punch_amount(store, *number);
+    punch_amount(store, *number, heading);
   } else {
-    punch_text(store, std::get<std::string_view>(value));
+    punch_text(store, std::get<std::string_view>(value), heading);
   }
 }
 
@@ -128,18 +135,20 @@ int punch_width(const Store& store) {
   return store.punch.high_precision ? HIGH_PRECISION_FIELD_WIDTH : FIELD_WIDTH;
 }
 
-void punch_text(Store& store, std::string_view text) {
-  fpunchf(store.msg, "%*s\t", punch_width(store), text);
+void punch_text(Store& store, std::string_view text, std::string_view heading) {
+  fpunchf(store.msg, heading, "%*s\t", punch_width(store), text);
 }
 
-void punch_number(Store& store, Format<double> format, double value) {
-  fpunchf(store.msg, store.punch.high_precision ? Format<double>("%20.12e\t") : format, value);
+void punch_number(Store& store, Format<double> format, double value, std::string_view heading) {
+  fpunchf(store.msg, heading, store.punch.high_precision ? Format<double>("%20.12e\t") : format, value);
 }
 
-void punch_amount(Store& store, double value) { punch_number(store, "%12.4e\t", value); }
+void punch_amount(Store& store, double value, std::string_view heading) {
+  punch_number(store, "%12.4e\t", value, heading);
+}
 
 void punch_end_row(Messages& msg) {
-  fpunchf(msg, "\n");
+  msg.output_msg(OutputKind::selected_output, "\n");
   msg.output_fflush(OutputKind::selected_output);
 }
 

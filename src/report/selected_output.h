@@ -12,18 +12,21 @@ void tidy_punch(Store& store);
 /// The row of the calculation just made.
 void punch_all(Calculator& calc);
 
-/// One field of a row.
+/// One field of a row. The file takes only the text; `heading` is for a callback that files values
+/// by name, and may be empty.
 template <class... Args>
-void fpunchf(Messages& msg, Format<Args...> format, const Args&... args) {
-  msg.output_msg<Args...>(OutputKind::selected_output, format, args...);
+void fpunchf(Messages& msg, std::string_view heading, Format<Args...> format, const Args&... args) {
+  if (msg.wants(OutputKind::selected_output)) {
+    msg.output_field(heading, sformat<Args...>(format, args...));
+  }
 }
 /// Characters in a field; a longer text is not cut.
 int punch_width(const Store& store);
-void punch_text(Store& store, std::string_view text);
+void punch_text(Store& store, std::string_view text, std::string_view heading = {});
 /// A field in `format`, or with high precision in twelve decimals.
-void punch_number(Store& store, Format<double> format, double value);
+void punch_number(Store& store, Format<double> format, double value, std::string_view heading = {});
 /// A field in the format of amounts: four decimals, or twelve with high precision.
-void punch_amount(Store& store, double value);
+void punch_amount(Store& store, double value, std::string_view heading = {});
 /// Ends a row or the heading line.
 void punch_end_row(Messages& msg);
 

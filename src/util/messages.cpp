@@ -23,6 +23,10 @@ void Messages::output_message(OutputKind kind, std::string_view text, bool stop)
   for (OutputCallback* callback : callbacks_) callback->write(kind, text, stop);
 }
 
+void Messages::output_field(std::string_view heading, std::string_view text) {
+  for (OutputCallback* callback : callbacks_) callback->write_field(heading, text);
+}
+
 bool Messages::has_sink(OutputKind kind) const {
   return std::ranges::any_of(callbacks_, [=](const OutputCallback* c) { return c->wants(kind); });
 }

@@ -41,6 +41,10 @@ class OutputCallback {
   virtual bool wants(OutputKind kind) const = 0;
   /// Errors and warnings arrive bare; `stop` marks a fatal error.
   virtual void write(OutputKind kind, std::string_view text, bool stop) = 0;
+  /// One value of the selected output, with the name under which it may be filed, if it has one.
+  virtual void write_field(std::string_view /*heading*/, std::string_view text) {
+    write(OutputKind::selected_output, text, false);
+  }
 
   virtual bool open(OutputKind /*kind*/, std::string_view /*file_name*/) { return true; }
   virtual bool close(OutputKind /*kind*/) { return true; }
@@ -108,6 +112,9 @@ class Messages {
 
   /// Sends finished text to every callback, whether or not report files were requested.
   void output_message(OutputKind kind, std::string_view text, bool stop = false);
+
+  /// Sends one finished value of the selected output; see `OutputCallback::write_field`.
+  void output_field(std::string_view heading, std::string_view text);
 
   /// Whether `output_msg` of this kind would reach a reader.
   bool wants(OutputKind kind) const { return fileprint && has_sink(kind); }

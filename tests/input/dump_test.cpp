@@ -2,6 +2,7 @@
 
 #include "support/test_run.h"
 #include "transport/inventory.h"
+#include "support/three_planes.h"
 
 namespace lumivo::testing {
 namespace {
@@ -10,17 +11,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 /// What a dump takes for granted, as it does the database.
-const std::string DEFINITIONS = R"(
-SURFACE_MASTER_SPECIES
-  Silt_a Silt_aOH-0.5
-SURFACE_SPECIES
-  Silt_aOH-0.5 = Silt_aOH-0.5
-  Silt_aOH-0.5 + H+ = Silt_aOH2+0.5
-    -log_k 8.5
-    -cd_music 1 0 0
-  Silt_aOH-0.5 + Zn+2 = Silt_aOHZn+1.5
-    -log_k 5
-    -cd_music 0.7 1.3 0
+const std::string DEFINITIONS = THREE_PLANE_SITES + R"(
 RATES
   Weathering
   -start

@@ -3,6 +3,7 @@
 #include "reaction/every_reactant.h"
 #include "store/reactant_elements.h"
 #include "support/test_run.h"
+#include "support/three_planes.h"
 
 namespace lumivo::testing {
 namespace {
@@ -146,17 +147,7 @@ TEST_P(EveryReactant, ReusedModelAgreesWithOneBuiltAfresh) {
 INSTANTIATE_TEST_SUITE_P(Surfaces, EveryReactant,
                          ::testing::Values("-no_edl", "", "-diffuse_layer 1e-8", "-donnan 1e-8"));
 
-const std::string THREE_PLANES = R"(
-SURFACE_MASTER_SPECIES
-  Silt_a Silt_aOH-0.5
-SURFACE_SPECIES
-  Silt_aOH-0.5 = Silt_aOH-0.5
-  Silt_aOH-0.5 + H+ = Silt_aOH2+0.5
-    -log_k 8.5
-    -cd_music 1 0 0
-  Silt_aOH-0.5 + Ca+2 = Silt_aOHCa+1.5
-    -log_k 3
-    -cd_music 0.3 1.2 0.5
+const std::string THREE_PLANES = THREE_PLANE_SITES + R"(
 SURFACE 1
   Silt_aOH-0.5 2e-3 90 3
   -capacitances 0.8 2.5
@@ -203,6 +194,50 @@ TEST(Conservation, HoldsForTheLessUsualFormsOfEachReactant) {
     after.add(*run.entities.solution.bsearch(2), 1);
     after.add_reactants(run, 2);
     after.expect_same_as(before);
+  }
+}
+
+TEST(Conservation, SitesGoWithTheirMineralsAndComeBackWithThem) {
+  for (const std::string layer : {"-no_edl", "", "-donnan 1e-9", "-diffuse_layer 1e-9"}) {
+    SCOPED_TRACE(layer);
+    TestRun run;
+    run.simulate(R"(
+SOLUTION 1
+  Na 10
+  Cl 10 charge
+  Zn 0.1
+EQUILIBRIUM_PHASES 1
+  Ferrihydrite 0 0.001
+  Calcite 0 0.001
+EXCHANGE 1
+  CaX2 Calcite equilibrium_phase 0.1
+  -equilibrate 1
+SURFACE 1
+  Hfo_wOH Ferrihydrite equilibrium_phase 0.2 5e4
+  -equilibrate 1
+  )" + layer + R"(
+INCREMENTAL_REACTIONS
+REACTION
+  HCl
+  0 40 -40 mmol
+SELECTED_OUTPUT
+  -high_precision
+  -totals Zn
+  -equilibrium_phases Ferrihydrite Calcite
+)" + save_everything(2));
+
+    // The last rows are those before the acid, with it, and without it again.
+    for (const char* column : {"pH", "Zn", "Ferrihydrite", "Calcite"}) {
+      const std::vector<double> values = run.selected(column);
+      const double start = values.end()[-3];
+      EXPECT_NEAR(values.back(), start, 1e-5 * start) << column;
+    }
+    EXPECT_EQ(run.selected("Ferrihydrite").end()[-2], 0);
+    EXPECT_EQ(run.selected("Calcite").end()[-2], 0);
+    Inventory saved;
+    saved.add_reactants(run, 2);
+    EXPECT_NEAR(saved.amounts["Hfo_w"], 0.2 * run.selected("Ferrihydrite").back(), 1e-10);
+    EXPECT_NEAR(saved.amounts["X"], 0.2 * run.selected("Calcite").back(), 1e-10);
   }
 }
 

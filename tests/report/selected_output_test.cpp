@@ -80,6 +80,35 @@ TEST(SelectedOutput, UserPunchGoesToTheResultOnALineOfItsOwn) {
   EXPECT_THAT(values, ElementsAre(-1, 50));
 }
 
+TEST(SelectedOutput, NamesItsValuesForACallbackThatFilesThem) {
+  struct Filer : OutputCallback {
+    bool wants(OutputKind /*kind*/) const override { return false; }
+    void write(OutputKind /*kind*/, std::string_view /*text*/, bool /*stop*/) override {}
+    void write_field(std::string_view heading, std::string_view /*text*/) override {
+      if (!heading.empty()) headings.emplace_back(heading);
+    }
+    std::vector<std::string> headings;
+  } filer;
+  TestRun run;
+  run.msg.add_output_callback(&filer);
+  run.user_punch.in_every_row = true;
+  run.simulate(PUNCHING);
+  EXPECT_THAT(filer.headings, ElementsAre("pH", "label", "twice", "no_heading_1"));
+
+  filer.headings.clear();
+  run.host.korval = true;
+  run.simulate(R"(
+SELECTED_OUTPUT
+  -user_punch false
+  -step
+  -temperature
+  -totals Ca
+  -equilibrium_phases Calcite
+SOLUTION 1
+)");
+  EXPECT_THAT(filer.headings, ElementsAre("pH", "temp(C)", "Calcite"));
+}
+
 TEST(SelectedOutput, UserPunchFillsEveryRowWhenThereIsNoResult) {
   TestRun run;
   run.user_punch.in_every_row = true;

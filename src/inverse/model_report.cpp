@@ -227,9 +227,8 @@ void print_model(Store& store, const ModelView& view) {
 
 void punch_model_heading(Store& store, const InverseProblem& problem) {
   if (!punches_models(store)) return;
-  const int width = store.punch.high_precision ? 20 : 12;
   const auto cells = [&](std::string_view a, std::string_view b, std::string_view c) {
-    fpunchf(store.msg, "%*s\t%*s\t%*s\t", width, a, width, b, width, c);
+    for (const std::string_view heading : {a, b, c}) punch_text(store, heading);
   };
   cells("Sum_resid", "Sum_Delta/U", "MaxFracErr");
   for (const int n_user : problem.def.solns) cells(sformat("Soln %d", n_user), "min", "max");

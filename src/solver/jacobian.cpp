@@ -12,9 +12,8 @@ namespace lumivo {
 namespace {
 
 constexpr double DIFFERENCE_STEP = 1e-6;
-constexpr double PHASE_STEP = 1e-8;          // mol
-constexpr double SOLID_SOLUTION_STEP = 0.1;  // of the component's moles
-constexpr double MIN_GAS_STEP = 1e-14;       // mol
+constexpr double PHASE_STEP = 1e-8;     // mol
+constexpr double MIN_GAS_STEP = 1e-14;  // mol
 
 /// Leaves only the last column, which holds the residuals.
 void clear_jacobian(Model& model) {
@@ -148,6 +147,52 @@ void evaluate_residuals(System& sys) {
   residuals(sys);
 }
 
+/// The redox buffer of a water is what is left when the columns of the pe and of the redox elements
+/// cancel. The rounding of difference quotients would drown it, and the pe would step at random.
+bool needs_exact_column(const Unknown& x) {
+  return x.type == UnknownType::mass_hydrogen ||
+         (x.type == UnknownType::mass_balance && x.masters.size() > 1);
+}
+
+/// Turns the derivatives of the charges on the three planes of each surface into those of their
+/// equations, at fixed excesses of the diffuse layer.
+void combine_layered_planes(Model& model, int column) {
+  for_each_charge(model, [&](const Unknown& x, int) {
+    const double area = x.surface_charge->area();
+    const double density = area > 0 ? F_COULOMB / area : 0;
+    double enclosed = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+      double& entry = model.at(x.number + plane, column);
+      enclosed += entry;
+      entry = plane < 2 ? -density * enclosed : -enclosed;
+    }
+  });
+}
+
+/// Replaces the entries of a column in the equations of the planes, and keeps the others.
+void difference_planes(System& sys, Unknown& x) {
+  Model& model = sys.model;
+  std::vector<double>& summed = model.delta;  // free between two steps
+  for (const Unknown& row : model.x) summed[row.number] = model.at(row.number, x.number);
+  difference_column(sys, x, DIFFERENCE_STEP, evaluate_residuals);
+  for (const Unknown& row : model.x) {
+    if (row.type < UnknownType::surface_charge || row.type > UnknownType::surface_charge2) {
+      model.at(row.number, x.number) = summed[row.number];
+    }
+  }
+}
+
+/// Adds what the sums do not know of a column: the equations of CD-MUSIC.
+void complete_summed_column(System& sys, Unknown& x) {
+  const Surface* surface = sys.use.surface.ptr;
+  if (!surface || surface->type != SurfaceType::cd_music) return;
+  if (layered_surface(sys)) {
+    combine_layered_planes(sys.model, x.number);
+  } else {
+    difference_planes(sys, x);
+  }
+}
+
 }  // namespace
 
 void jacobian_sums(System& sys) {
@@ -175,9 +220,9 @@ void difference_column(System& sys, Unknown& unknown, double step, void (*evalua
     case UnknownType::gas_moles:
       if (sys.newton.gas_in) difference.of_gas(step);
       break;
-    case UnknownType::solid_solution:
-      if (unknown.s_s_present) difference.of_precipitation(SOLID_SOLUTION_STEP * unknown.moles);
-      break;
+    // No step serves a component of which there is little: the balances lose a small one, and a
+    // large one changes the composition. Its column stays that of the sums.
+    case UnknownType::solid_solution: break;
     default: difference.of_activity(unknown.master_species(), step);
   }
 }
@@ -186,9 +231,15 @@ void numerical_jacobian(System& sys) {
   const ScopedValue differencing(sys.newton.calculating_deriv, true);
   gammas(sys, sys.model.mu_x);
   evaluate_residuals(sys);
-  clear_jacobian(sys.model);
+  jacobian_sums(sys);
   keep_base_residuals(sys);
-  for (Unknown& x : sys.model.x) difference_column(sys, x, DIFFERENCE_STEP, evaluate_residuals);
+  for (Unknown& x : sys.model.x) {
+    if (needs_exact_column(x)) {
+      complete_summed_column(sys, x);
+    } else {
+      difference_column(sys, x, DIFFERENCE_STEP, evaluate_residuals);
+    }
+  }
 
   molalities(sys, Overflow::allow);
   mb_sums(sys.model);

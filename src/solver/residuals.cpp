@@ -78,9 +78,7 @@ class Equations {
       case UnknownType::gas_moles:
         return within(store(x, x.gas_phase->total_p - x.calculated), limit_.plain()) ||
                !sys_.newton.gas_in;
-      case UnknownType::solid_solution:
-        if (x.moles <= MIN_TOTAL && model_.iterations > SOLID_SOLUTION_GRACE) return true;
-        return within(store_saturation(x), limit_.plain()) || !x.s_s_present;
+      case UnknownType::solid_solution: return component(x);
       case UnknownType::log_gamma:
         return !sys_.brine.full_pitzer ||
                within(store(x, x.species->lg - x.species->pitzer_lg), limit_.plain());
@@ -127,6 +125,14 @@ class Equations {
       return limit_.dissolve_only_holds(x, residual);
     }
     return !(residual < -limit_.plain()) && model_.iterations != 0;
+  }
+
+  /// A component that has vanished is left alone, unless it would grow again.
+  bool component(const Unknown& x) {
+    const bool vanished = x.moles <= MIN_TOTAL && model_.iterations > SOLID_SOLUTION_GRACE;
+    const bool would_grow = x.s_s_present && x.calculated * LOG_10 < -limit_.plain();
+    if (vanished && !would_grow) return true;
+    return within(store_saturation(x), limit_.plain()) || !x.s_s_present;
   }
 
   bool surface_charge(const Unknown& x) {

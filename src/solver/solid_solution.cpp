@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "numerics/halve.h"
+#include "prep/solid_solution.h"
 #include "solver/newton_steps.h"
 #include "util/numbers.h"
 
@@ -15,16 +16,12 @@ constexpr double TRACE_FRACTION = 1e-20;
 constexpr int SCAN_INTERVALS = 10;
 constexpr double FRACTION_TOLERANCE = 1e-8;
 
-/// The Guggenheim model for one end member of a binary, in the mole fraction y of the other.
-struct EndMember {
-  double a0;
-  double a1;  // changes sign from the first end member to the second
+/// The model with one end member of a binary as its component 1.
+Guggenheim seen_from(const SS& s_s, int index) { return {s_s.a0, index == 0 ? s_s.a1 : -s_s.a1}; }
 
-  double ln_lambda(double y) const { return y * y * (a0 - a1 * (3 - 4 * y)); }
-  double ln_lambda_slope(double y) const { return y * (2 * a0 - a1 * (6 - 12 * y)); }
-};
-
-EndMember end_member(const SS& s_s, int index) { return {s_s.a0, index == 0 ? s_s.a1 : -s_s.a1}; }
+double ln_gamma1_slope(Guggenheim model, double y) {
+  return y * (2 * model.a0 - model.a1 * (6 - 12 * y));
+}
 
 bool is_nonideal_binary(const SS& s_s) { return !s_s.is_ideal() && s_s.comps.size() >= 2; }
 
@@ -58,14 +55,14 @@ void set_binary_terms(SS& s_s, Unknown* x) {
   }
   for (int i = 0; i < 2; ++i) {
     SSComp& comp = s_s.comps[i];
-    const EndMember member = end_member(s_s, i);
+    const Guggenheim member = seen_from(s_s, i);
     const double y = s_s.comps[1 - i].fraction_x;
-    x[i].ss_log10_gamma = comp.log10_lambda = member.ln_lambda(y) / LOG_10;
+    x[i].ss_log10_gamma = comp.log10_lambda = member.ln_gamma1(y) / LOG_10;
     if (in_gap) {
       x[i].ss_deriv1 = x[i].ss_deriv2 = comp.dnb = comp.dnc = 0;
       continue;
     }
-    const double slope = member.ln_lambda_slope(y);
+    const double slope = ln_gamma1_slope(member, y);
     const double by_own = -y / amount(comp) + y * slope / s_s.total_moles;
     const double by_other = (1 - comp.fraction_x * slope) / s_s.total_moles;
     x[i].ss_deriv2 = i == 0 ? by_own : by_other;
@@ -73,18 +70,30 @@ void set_binary_terms(SS& s_s, Unknown* x) {
   }
 }
 
+/// The terms of a solid that has yet to form are so large that the rest of the Newton matrix would
+/// drown in their rounding. Those of a speck of the same composition give the same step.
+void scale_terms_to_speck(const SS& s_s, Unknown* first) {
+  const double share = s_s.total_moles / MIN_PRESENT_MOLES;
+  for (Unknown& x : std::span(first, s_s.comps.size())) {
+    x.ss_deriv0 *= share;
+    x.ss_deriv1 *= share;
+    x.ss_deriv2 *= share;
+  }
+}
+
 /// The binary solid that the solution would first precipitate (Lippmann, 1980).
 class IncipientBinary {
  public:
   explicit IncipientBinary(const SS& s_s)
-      : first_(end_member(s_s, 0)),
-        second_(end_member(s_s, 1)),
+      : model_{s_s.a0, s_s.a1},
         q1_(activity_product(*s_s.comps[0].phase)),
         q2_(activity_product(*s_s.comps[1].phase)),
         k1_(exp_10(s_s.comps[0].phase->lk)),
         k2_(exp_10(s_s.comps[1].phase->lk)) {}
 
   bool is_supersaturated() const {
+    // The scan for the composition cannot see a root at either end.
+    if (q1_ > k1_ || q2_ > k2_) return true;
     const double x = composition();
     return q1_ + q2_ > (1 - x) * solubility1(x) + x * solubility2(x);
   }
@@ -94,8 +103,8 @@ class IncipientBinary {
     return phase.in_model ? exp_10(log_activity_product(phase.rxn_model)) : NO_ACTIVITY_PRODUCT;
   }
 
-  double solubility1(double x) const { return k1_ * std::exp(first_.ln_lambda(x)); }
-  double solubility2(double x) const { return k2_ * std::exp(second_.ln_lambda(1 - x)); }
+  double solubility1(double x) const { return k1_ * std::exp(model_.ln_gamma1(x)); }
+  double solubility2(double x) const { return k2_ * std::exp(model_.ln_gamma2(x)); }
 
   /// Zero where the solidus and the solutus give the same total solubility product.
   double mismatch(double x) const {
@@ -120,8 +129,7 @@ class IncipientBinary {
     return 0;
   }
 
-  EndMember first_;
-  EndMember second_;
+  Guggenheim model_;
   double q1_;
   double q2_;
   double k1_;
@@ -157,6 +165,7 @@ void calc_s_s_fractions(System& sys) {
     } else {
       set_ideal_terms(s_s, x);
     }
+    if (s_s.total_moles < MIN_PRESENT_MOLES) scale_terms_to_speck(s_s, x);
     x += s_s.comps.size();
   }
 }

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "solver/punching.h"
-#include "support/files.h"
 #include "support/inventory.h"
 
 namespace lumivo::testing {
@@ -155,18 +154,35 @@ TEST(DiffuseLayer, EveryKindConservesMassAndAgreesWithNumericalDerivatives) {
   }
 }
 
+TEST(DiffuseLayer, ThreePlanesConvergeWhileThePeCrossesAGap) {
+  for (const char* layer : {"", "-donnan 1e-9"}) {
+    TestRun run;
+    const auto [oxygen] = evaluate(run,
+                                   water(9.5, "Na 300\npe -6\nFe(3) 0.001\nS(-2) 0.01") +
+                                       three_plane_oxide(layer) + "REACTION\nO2 1\n0.05 mmol",
+                                   {"MOL(\"O2\")"});
+    EXPECT_NEAR(oxygen, 3e-5, 1e-7) << layer;
+    EXPECT_EQ(run.out.warnings(), "") << layer;
+  }
+}
+
 TEST(DiffuseLayer, IntegrationRefusesAChargedSolution) {
   TestRun run;
   EXPECT_NE(run.try_simulate("SOLUTION 1\npH 5\nNa 5\nCl 1\n" + oxide("-diffuse_layer 1e-8")), 0);
   EXPECT_THAT(run.out.errors(), HasSubstr("Solutions must be charge balanced"));
 }
 
-TEST(DiffuseLayer, GivingUpLeavesTheTracesOff) {
-  const ScratchFolder folder;
+TEST(DiffuseLayer, GivingUpOnTheExcessesLeavesTheTracesOff) {
   TestRun run;
-  // Excesses never settle to a negative tolerance, which is set once the first solve is under way.
   run.simulate(water(6, "Na 10") + oxide("-diffuse_layer 1e-8") + "USE solution none\nEND\n");
-  EXPECT_NE(run.try_simulate("KNOBS\n-iterations 1\nUSE solution 1\nUSE surface 1\n" + ACID), 0);
+  // Once the first solve has converged, the limit leaves one pass for the excesses.
+  run.hooks.poll_interrupt = [&] {
+    if (run.newton.g_iterations == 1) run.knobs.itmax = 1;
+  };
+  run.newton.g_iterations = 0;
+  EXPECT_NE(run.try_simulate("USE solution 1\nUSE surface 1\n"), 0);
+  EXPECT_THAT(run.out.errors(), HasSubstr("Did not converge on g (diffuse layer excess)"));
+  EXPECT_THAT(run.out.report(), HasSubstr("Calc_all_g, X["));
   EXPECT_FALSE(run.knobs.debug_model);
   EXPECT_FALSE(run.knobs.debug_diffuse_layer);
 }

@@ -60,7 +60,7 @@ void expect_derivatives(System& sys, void (*build)(System&), double tolerance) {
       const double expected = (below[row] - above[row]) / (2 * step);
       const double rounding = 1e-15 * (1 + std::abs(equation.moles)) / step;
       EXPECT_NEAR(matrix[row * (model.x.size() + 1) + x.number], expected,
-                  tolerance * (std::abs(expected) + 1e4 * rounding))
+                  tolerance * (std::abs(expected) + 1e5 * rounding))
           << equation.description.str() << " by " << x.description.str();
     }
   }

@@ -1,0 +1,288 @@
+#include <cmath>
+
+#include "solver/newton_steps.h"
+#include "solver/punching.h"
+#include "support/files.h"
+
+namespace lumivo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string HARD_WATER = "SOLUTION 1\npH 8.3\nCa 5\nC(4) 10\nCl 1 charge\nNa 2\n";
+
+TEST(Newton, FailsAtTheIterationLimitAndNamesTheEquations) {
+  TestRun run;
+  EXPECT_NE(run.try_simulate("KNOBS\n-iterations 1\n-delay_mass_water\n-logfile\n" + HARD_WATER),
+            0);
+  EXPECT_THAT(run.out.warnings(), HasSubstr("Maximum iterations exceeded, 1\n"));
+  EXPECT_THAT(run.out.errors(), HasSubstr("  Ca has not converged. Total: 5.000000e-03"));
+  EXPECT_THAT(run.out.report(), HasSubstr("Iteration 1\tStep_size = 100.0"));
+  EXPECT_FALSE(run.knobs.mass_water_switch);
+  EXPECT_FALSE(run.knobs.debug_model);
+}
+
+TEST(Newton, SaysWhenTheAlkalinityCannotBeCarbonate) {
+  TestRun run;
+  EXPECT_NE(run.try_simulate("SOLUTION\npH 12\nNa 1\nAlkalinity 1"), 0);
+  EXPECT_THAT(run.out.errors(), HasSubstr("Is non-carbonate alkalinity greater than total"));
+}
+
+TEST(Newton, SettingsAndTracesChangeThePathButNotTheAnswer) {
+  const auto solve = [](const std::string& knobs, const std::string& trace) {
+    TestRun run;
+    const auto values = evaluate(run, "KNOBS\n" + knobs + "\n" + HARD_WATER + R"(
+      EQUILIBRIUM_PHASES
+        Calcite 0 0
+        Anhydrite 0 0.5
+        Gypsum 0 0
+      SURFACE
+        Hfo_wOH 1e-3 600 1
+        -equilibrate 1
+        -donnan 1e-8
+      GAS_PHASE
+        CO2(g) 0.2
+        O2(g) 0.8
+      SOLID_SOLUTIONS
+        Sulfate
+        -comp Celestite 0.01
+        -comp Anhydrite 0.001)",
+                                 {"-LA(\"H+\")", "TOT(\"water\")", "EQUI(\"Gypsum\")"});
+    EXPECT_THAT(run.out.report() + run.out.text(OutputKind::log), HasSubstr(trace));
+    return values;
+  };
+  const auto plain = solve("", "");
+  // Half a mole of anhydrite takes up a mole of water.
+  EXPECT_NEAR(plain[1], 1 - 2 * plain[2] * 0.018015, 1e-4);
+  for (const auto& [knobs, trace] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"-delay_mass_water\n-logfile", "Changing water switch to FALSE"},
+           {"-step_size 5\n-pe_step_size 2\n-iterations 300", ""},
+           {"-diagonal_scale", ""},
+           {"-scale_pure_phases 0.01", ""},
+           {"-numerical_derivatives", ""},
+           {"-debug_model", "solution vector:"},
+           {"-debug_set", "Beginning set iteration 1."},
+           {"-debug_diffuse_layer", "Donnan all on Hfo (0)"}}) {
+    EXPECT_THAT(solve(knobs, trace), ::testing::Pointwise(::testing::DoubleNear(1e-6), plain))
+        << knobs;
+  }
+}
+
+TEST(Newton, PhasesKeepToTheirOptions) {
+  const auto calcite = [](const std::string& water, const std::string& phases) {
+    return evaluate(water + "EQUILIBRIUM_PHASES\n" + phases,
+                    {"EQUI(\"Calcite\")", "SI(\"Calcite\")", "TOT(\"Ca\") * TOT(\"water\")"});
+  };
+  const std::string acid = "SOLUTION\npH 3\nCl 1 charge\n";
+
+  auto [moles, si, calcium] = calcite(HARD_WATER, "Calcite 0 0.1 dissolve_only");
+  EXPECT_EQ(moles, 0.1);
+  EXPECT_GT(si, 1);
+
+  std::tie(moles, si, calcium) = std::tuple_cat(calcite(acid, "Calcite 0 0.1 dissolve_only"));
+  EXPECT_NEAR(si, 0, 1e-8);
+
+  std::tie(moles, si, calcium) = std::tuple_cat(calcite(acid, "Calcite 0 1e-4"));
+  EXPECT_EQ(moles, 0);
+  EXPECT_NEAR(calcium, 1e-4, 1e-12);
+
+  std::tie(moles, si, calcium) =
+      std::tuple_cat(calcite(acid + "Ca 1\nC 1\n", "Calcite 0 0.1 precipitate_only"));
+  EXPECT_EQ(moles, 0.1);
+  EXPECT_LT(si, -1);
+
+  std::tie(moles, si, calcium) =
+      std::tuple_cat(calcite(HARD_WATER, "Calcite 0 0.1 precipitate_only"));
+  EXPECT_NEAR(si, 0, 1e-8);
+  EXPECT_NEAR(moles + calcium, 0.105, 1e-9);
+
+  std::tie(moles, si, calcium) =
+      std::tuple_cat(calcite(HARD_WATER, "Calcite 0.5 0.1\n-force_equality"));
+  EXPECT_NEAR(si, 0.5, 1e-8);
+
+  // Another reagent brings the water to saturation, and no calcium moves.
+  std::tie(moles, si, calcium) = std::tuple_cat(calcite(HARD_WATER, "Calcite 0 CO2 1"));
+  EXPECT_NEAR(si, 0, 1e-7);
+  EXPECT_NEAR(calcium, 5e-3, 1e-10);
+}
+
+TEST(Newton, TheLessSolublePolymorphReplacesTheOtherInLimitedSteps) {
+  const auto [aragonite, calcite, calcium] =
+      evaluate("SOLUTION\nEQUILIBRIUM_PHASES\nAragonite 0 1000\nCalcite 0 0",
+               {"EQUI(\"Aragonite\")", "EQUI(\"Calcite\")", "TOT(\"Ca\") * TOT(\"water\")"});
+  EXPECT_EQ(aragonite, 0);
+  EXPECT_NEAR(calcite + calcium, 1000, 1e-8);
+}
+
+// Ferric iron fills the column of the pe without buffering it, so the column is not scaled up.
+TEST(Newton, CrossesTheGapBetweenTwoRedoxBuffers) {
+  TestRun run;
+  const auto [oxygen, sulfate] = evaluate(run, R"(
+    SOLUTION
+      pH 10
+      pe -6
+      Na 3
+      Cl 3 charge
+      Fe(3) 0.001
+      S(-2) 0.01
+    REACTION
+      O2 1
+      0.05 mmol)",
+                                          {"MOL(\"O2\")", "TOT(\"S(6)\")"});
+  EXPECT_NEAR(sulfate, 1e-5, 1e-10);
+  EXPECT_NEAR(oxygen, 3e-5, 1e-9);
+  EXPECT_EQ(run.out.warnings(), "");
+}
+
+TEST(Newton, DifferenceQuotientsServeAnUnbufferedPeAndASolidThatHasYetToForm) {
+  TestRun run;
+  const auto [sum] = evaluate(run, R"(
+    KNOBS
+      -numerical_derivatives
+    SOLUTION
+      pH 9
+      Na 400
+      Cl 400 charge
+      Fe(3) 1e-4
+      Ca 2
+      Sr 0.1
+      C(4) 2
+    SOLID_SOLUTIONS
+      Carbonate
+      -comp Aragonite 0
+      -comp Strontianite 0)",
+                              {"SR(\"Aragonite\") + SR(\"Strontianite\")"});
+  EXPECT_NEAR(sum, 1, 1e-7);
+  EXPECT_EQ(run.out.warnings(), "");
+}
+
+TEST(Newton, StopsWhenMineralsTakeAllTheWater) {
+  const ScratchFolder folder;
+  TestRun run;
+  EXPECT_NE(run.try_simulate("KNOBS\n-iterations 400\nSOLUTION\n-water 1e-3\n"
+                             "EQUILIBRIUM_PHASES\nAnhydrite 0 1\nGypsum 0 0"),
+            0);
+  EXPECT_THAT(run.out.warnings(), HasSubstr("Mass of water is less than 1e-10 kilogram."));
+}
+
+TEST(Newton, AnEndlessIterationCanBeInterrupted) {
+  TestRun run;
+  struct Stop {};
+  run.hooks.poll_interrupt = [&] {
+    if (run.model.iterations > 0) throw Stop{};
+  };
+  EXPECT_THROW(run.try_simulate("KNOBS\n-iterations 100000\nSOLUTION\npH 12\nNa 1\nAlkalinity 1"),
+               Stop);
+}
+
+TEST(Newton, ABubbleFormsOnlyAboveTheTotalPressure) {
+  const auto gas = [](const std::string& carbon) {
+    return evaluate("SOLUTION\npH 3\nC(4) " + carbon + "\nGAS_PHASE\n-pressure 2\nCO2(g) 0",
+                    {"GAS(\"CO2(g)\")", "SR(\"CO2(g)\")", "TOT(\"C\") * TOT(\"water\")"});
+  };
+  EXPECT_NEAR(gas("60")[0], 0, 1e-20);
+  const auto [moles, pressure, dissolved] = gas("100");
+  EXPECT_NEAR(pressure, 2, 1e-7);
+  EXPECT_NEAR(moles + dissolved, 0.1, 1e-9);
+}
+
+TEST(Newton, ASolidSolutionFormsBeforeEitherEndMemberIsSaturated) {
+  const std::string water =
+      "SOLUTION\npH 8\nC(4) 2\nCa 1 Aragonite -0.2\nSr 1 Strontianite -0.2\n"
+      "SOLID_SOLUTIONS\nCarbonate\n";
+  const auto solid = [&](const std::string& members) {
+    return evaluate(water + members, {"S_S(\"Aragonite\")", "S_S(\"Strontianite\")",
+                                      "SR(\"Aragonite\")", "SR(\"Strontianite\")"});
+  };
+  const std::string binary = "-comp1 Aragonite 0\n-comp2 Strontianite 0\n-Gugg_nondim ";
+  for (const double a0 : {0.0, 0.5, -1.0}) {
+    const auto [n1, n2, sr1, sr2] = solid(binary + sformat("%g 0", a0));
+    const double x1 = n1 / (n1 + n2);
+    EXPECT_NEAR(sr1, x1 * std::exp(a0 * (1 - x1) * (1 - x1)), 1e-7) << a0;
+    EXPECT_NEAR(sr2, (1 - x1) * std::exp(a0 * x1 * x1), 1e-7) << a0;
+  }
+  // At equal fractions each activity would be exp(1.5 / 4) / 2 = 0.73, more than the water offers.
+  EXPECT_LT(solid(binary + "1.5 0")[0], 1e-12);
+}
+
+TEST(Newton, ANonidealSolidFormsFromItsSecondEndMemberAlone) {
+  const auto [si] = evaluate(R"(
+    SOLUTION
+      pH 9
+      Sr 0.05
+      C(4) 0.5
+    SOLID_SOLUTIONS
+      Carbonate
+      -comp1 Aragonite 0
+      -comp2 Strontianite 0
+      -Gugg_nondim 0.5 0)",
+                             {"SI(\"Strontianite\")"});
+  EXPECT_NEAR(si, 0, 1e-7);
+}
+
+TEST(Newton, InsideAMiscibilityGapTheActivitiesAreThoseAtItsLimits) {
+  const auto [sr1, sr2] = evaluate(R"(
+    SOLUTION
+    SOLID_SOLUTIONS
+      Carbonate
+      -comp1 Aragonite 0.1
+      -comp2 Strontianite 0.1
+      -miscibility_gap 0.1 0.9)",
+                                   {"SR(\"Aragonite\")", "SR(\"Strontianite\")"});
+  const double a0 = std::log(9) / 0.8;  // of a regular solution with that gap
+  EXPECT_NEAR(sr1, 0.9 * std::exp(a0 * 0.01), 1e-4);
+  EXPECT_NEAR(sr2, sr1, 1e-4);
+}
+
+TEST(Newton, SitesComeAndGoWithTheirPhase) {
+  for (const char* layer : {"", "-no_edl", "-donnan 1e-9", "-diffuse_layer 1e-9"}) {
+    for (const char* reagent : {"FeCl3 1 NaOH 3", "HCl 1", "HCl 100"}) {
+      SCOPED_TRACE(std::string(layer) + " " + reagent);
+      const auto [oxide, sites] = evaluate(
+          sformat("SOLUTION 1\npH 5\npe 12\nNa 20\nCl 20 charge\nO(0) 0.4\n"
+                  "EQUILIBRIUM_PHASES 1\nFerrihydrite 0 1e-3\n"
+                  "SURFACE 1\nHfo_wOH Ferrihydrite equilibrium_phase 0.2 5e4\n"
+                  "-equilibrate 1\n%s\nREACTION\n%s\n1 mmol",
+                  layer, reagent),
+          {"EQUI(\"Ferrihydrite\")", "MOL(\"Hfo_wOH\") + MOL(\"Hfo_wOH2+\") + MOL(\"Hfo_wO-\")"});
+      EXPECT_NEAR(sites, 0.2 * oxide, 1e-8);
+    }
+  }
+}
+
+TEST(StepLimits, ShortenTheMineralsAndTheActivitiesApart) {
+  TestRun run;
+  bool checked = false;
+  run.hooks.calculate_values = [&] {
+    if (!run.progress.reacting()) return;
+    Model& model = run.model;
+    const Unknown* phase = model.pure_phase_unknown;
+    const auto limited = [&](std::map<const Unknown*, double> steps) {
+      std::ranges::fill(model.delta, 0.0);
+      for (const auto& [x, step] : steps) model.delta[x->number] = step;
+      limit_step(run);
+      for (auto& [x, step] : steps) step = model.delta[x->number];
+      return steps;
+    };
+    auto steps = limited({{phase, 2 * phase->moles}, {model.ph_unknown, 1}});
+    EXPECT_DOUBLE_EQ(steps[phase], phase->moles);
+    EXPECT_EQ(steps[model.ph_unknown], 1);
+
+    steps = limited({{phase, -1000}, {model.ph_unknown, -100}, {&model.x[0], 50}});
+    EXPECT_DOUBLE_EQ(steps[phase], -100);
+    EXPECT_DOUBLE_EQ(steps[model.ph_unknown], -2.6 * std::log(10));
+    EXPECT_DOUBLE_EQ(steps[&model.x[0]], 1.3 * std::log(10));
+
+    const Unknown* water = model.mass_oxygen_unknown;
+    EXPECT_DOUBLE_EQ(limited({{water, 5}})[water], std::log(1.3));
+    EXPECT_DOUBLE_EQ(limited({{water, -5}})[water], -std::log(1.2));
+    EXPECT_EQ(limited({{water, NAN}})[water], 0);
+    checked = true;
+  };
+  run.simulate(HARD_WATER + "EQUILIBRIUM_PHASES\nCalcite 0 1");
+  EXPECT_TRUE(checked);
+  EXPECT_THAT(run.out.warnings(), HasSubstr("1 delta equal NaN"));
+}
+
+}  // namespace
+}  // namespace lumivo::testing

@@ -1,60 +1,35 @@
-#include <map>
-
 #include "reaction/every_reactant.h"
 #include "store/reactant_elements.h"
+#include "support/inventory.h"
 #include "support/test_run.h"
 #include "support/three_planes.h"
 
 namespace lumivo::testing {
 namespace {
 
-/// Moles by element, and equivalents under "charge".
-class Inventory {
- public:
-  void add(const EltList& elements, double moles) {
-    for (const auto& [element, coef] : elements) amounts[element->name.str()] += coef * moles;
-  }
-
-  void add(const Solution& solution, double fraction) {
-    amounts["H"] += fraction * solution.total_h;
-    amounts["O"] += fraction * solution.total_o;
-    amounts["charge"] += fraction * solution.cb;
-    for (const Conc& conc : solution.totals) {
-      const std::string element = conc.element->primary->element->name.str();
-      if (element != "H" && element != "O") amounts[element] += fraction * conc.moles;
-    }
-  }
+/// An inventory that also counts kinetic reactants, and a mineral by the formula that reacts for
+/// it.
+struct Ledger {
+  void add(const EltList& elements, double moles) { add_to(amounts, elements, moles); }
+  void add(const Solution& solution, double fraction) { add_to(amounts, solution, fraction); }
 
   void add_reactants(Store& store, int n_user) {
-    Entities& entities = store.entities;
-    if (const Exchange* exchange = entities.exchange.bsearch(n_user)) {
-      for (const ExchangeComp& comp : exchange->comps) {
-        add(comp.totals, 1);
-        amounts["charge"] += comp.charge_balance;
-      }
-    }
-    if (const Surface* surface = entities.surface.bsearch(n_user)) add_surface(*surface);
-    if (const GasPhase* gas_phase = entities.gas_phase.bsearch(n_user)) {
-      for (const GasComp& gas : gas_phase->comps) add(gas.phase->elts, gas.moles);
-    }
-    if (const PpAssemblage* minerals = entities.pp_assemblage.bsearch(n_user)) {
+    add_reactants_to(amounts, store.entities, n_user);
+    if (const PpAssemblage* minerals = store.entities.pp_assemblage.bsearch(n_user)) {
       for (const PurePhase& mineral : minerals->pure_phases) {
+        if (!mineral.add_formula) continue;
+        add(mineral.phase->elts, -mineral.moles);
         add(reacting_elements(store.db, mineral), mineral.moles);
       }
     }
-    if (const SSAssemblage* solids = entities.s_s_assemblage.bsearch(n_user)) {
-      for (const SS& s_s : solids->s_s) {
-        for (const SSComp& comp : s_s.comps) add(comp.phase->elts, comp.moles);
-      }
-    }
-    if (const Kinetics* kinetics = entities.kinetics.bsearch(n_user)) {
+    if (const Kinetics* kinetics = store.entities.kinetics.bsearch(n_user)) {
       for (const KineticsComp& comp : kinetics->comps) {
         add(reactant_elements(store.db, comp.list), comp.m);
       }
     }
   }
 
-  void expect_same_as(const Inventory& before) {
+  void expect_same_as(const Ledger& before) {
     EXPECT_EQ(amounts.size(), before.amounts.size());
     for (const auto& [name, amount] : before.amounts) {
       const bool is_water = name == "H" || name == "O";
@@ -62,20 +37,7 @@ class Inventory {
     }
   }
 
-  std::map<std::string, double> amounts;
-
- private:
-  void add_surface(const Surface& surface) {
-    for (const SurfaceComp& comp : surface.comps) {
-      add(comp.totals, 1);
-      if (!surface.is_electrostatic()) amounts["charge"] += comp.cb;
-    }
-    if (!surface.is_electrostatic()) return;
-    for (const SurfaceCharge& charge : surface.charge) {
-      add(charge.diffuse_layer_totals, 1);
-      amounts["charge"] += charge.charge_balance;
-    }
-  }
+  Inventory amounts;
 };
 
 class EveryReactant : public ::testing::TestWithParam<const char*> {
@@ -99,7 +61,7 @@ KINETICS 1
   -steps 3000 in 3 steps
 END
 )");
-  Inventory before;
+  Ledger before;
   before.add(*run.entities.solution.bsearch(1), 0.75);
   before.add(*run.entities.solution.bsearch(2), 0.5);
   before.add_reactants(run, 1);
@@ -120,7 +82,7 @@ REACTION_TEMPERATURE 1
 END
 )");
 
-  Inventory after;
+  Ledger after;
   after.add(*run.entities.solution.bsearch(1), 1);
   after.add_reactants(run, 1);
   after.expect_same_as(before);
@@ -176,7 +138,7 @@ TEST(Conservation, HoldsForTheLessUsualFormsOfEachReactant) {
     SCOPED_TRACE(reactants);
     TestRun run;
     run.simulate("SOLUTION 1\nNa 12\nCa 2\nC(4) 3\nCl 12 charge\nUSE solution none\n" + reactants);
-    Inventory before;
+    Ledger before;
     before.add(*run.entities.solution.bsearch(1), 1);
     before.add_reactants(run, 1);
     before.amounts["H"] += 0.003;
@@ -190,7 +152,7 @@ TEST(Conservation, HoldsForTheLessUsualFormsOfEachReactant) {
     if (!run.entities.s_s_assemblage.empty()) use += "USE solid_solutions 1\n";
     run.simulate(use + save_everything(2) + "INCREMENTAL_REACTIONS\nREACTION\nHBr\n1 2 mmol\n");
 
-    Inventory after;
+    Ledger after;
     after.add(*run.entities.solution.bsearch(2), 1);
     after.add_reactants(run, 2);
     after.expect_same_as(before);
@@ -234,7 +196,7 @@ SELECTED_OUTPUT
     }
     EXPECT_EQ(run.selected("Ferrihydrite").end()[-2], 0);
     EXPECT_EQ(run.selected("Calcite").end()[-2], 0);
-    Inventory saved;
+    Ledger saved;
     saved.add_reactants(run, 2);
     EXPECT_NEAR(saved.amounts["Hfo_w"], 0.2 * run.selected("Ferrihydrite").back(), 1e-10);
     EXPECT_NEAR(saved.amounts["X"], 0.2 * run.selected("Calcite").back(), 1e-10);

@@ -1,29 +1,20 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 
-#include "support/test_run.h"
+#include "prep/punched.h"
 
 namespace lumivo::testing {
 
-/// Runs a problem, given without its last END, and answers BASIC expressions as they stand after
-/// its last calculation.
+/// BASIC expressions after the last calculation of a problem, in a form that binds to names.
 template <int N>
 std::array<double, N> evaluate(TestRun& run, const std::string& problem,
                                const char* const (&expressions)[N]) {
-  run.user_punch.in_every_row = true;
-  std::string headings;
-  std::string program;
-  for (int i = 0; i < N; ++i) {
-    headings += sformat(" v%d", i);
-    program += sformat("%d PUNCH %s\n", i + 1, expressions[i]);
-  }
-  run.simulate(problem + "\nSELECTED_OUTPUT\n-reset false\n-high_precision\n" +
-               "USER_PUNCH\n-headings" + headings + "\n" + program + "END\n");
+  const auto rows = punched_rows(run, problem, {expressions, expressions + N});
   std::array<double, N> values{};
-  const std::size_t rows = run.selected("v0").size();
-  for (int i = 0; i < N; ++i) values[i] = run.selected(sformat("v%d", i)).at(rows - 1);
+  std::ranges::copy(rows.at(rows.size() - 1), values.begin());
   return values;
 }
 

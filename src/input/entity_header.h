@@ -44,6 +44,7 @@ Action equilibrate_option(T& entity, const char* what) {
 template <class Comp>
 void check_distinct(Reader& reader, const std::vector<Comp>& comps, std::string_view mixture) {
   std::vector<std::string_view> names;
+  names.reserve(comps.size());
   for (const Comp& comp : comps) names.push_back(comp.name);
   std::ranges::sort(names, less_nocase);
   const auto twice = std::ranges::adjacent_find(names, equal_nocase);

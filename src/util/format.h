@@ -20,11 +20,11 @@ struct FormatArg {
   }
 
   template <class T>
-  FormatArg(const T& value) : kind(kind_of<T>()) {  // NOLINT(google-explicit-constructor)
+  FormatArg(const T& value) : kind(kind_of<T>()) {
     if constexpr (kind_of<T>() == Kind::real) {
       real = value;
     } else if constexpr (kind_of<T>() == Kind::integer) {
-      integer = static_cast<long long>(value);
+      integer = static_cast<long long>(value);  // NOLINT(bugprone-signed-char-misuse): for %c
     } else {
       text = value;
     }
@@ -51,7 +51,8 @@ constexpr bool format_matches(std::string_view format, const FormatArg::Kind* ki
   constexpr auto npos = std::string_view::npos;
   int next = 0;
   const auto take = [&](Kind kind) { return next < count && kinds[next++] == kind; };
-  for (std::size_t i = format.find('%'); i != npos; i = format.find('%', i + 1)) {
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;  // `find` is no constant expression under GCC's UBSan
     for (++i; i < format.size() && std::string_view("-+ #0123456789.*l").find(format[i]) != npos;) {
       if (format[i++] == '*' && !take(Kind::integer)) return false;
     }
@@ -67,11 +68,11 @@ template <class... Args>
 class CheckedFormat {
  public:
   template <std::convertible_to<std::string_view> Text>
-  consteval CheckedFormat(const Text& format) : text(format) {  // NOLINT(google-explicit-*)
+  consteval CheckedFormat(const Text& format) : text(format) {
     constexpr FormatArg::Kind kinds[] = {FormatArg::kind_of<Args>()..., FormatArg::Kind::text};
     if (!format_matches(text, kinds, sizeof...(Args))) format_does_not_match_its_arguments();
   }
-  CheckedFormat(RuntimeFormat format) : text(format.text) {}  // NOLINT(google-explicit-*)
+  CheckedFormat(RuntimeFormat format) : text(format.text) {}
 
   std::string_view text;
 };

@@ -16,7 +16,7 @@ class Name {
 
   explicit operator bool() const { return text_ != nullptr; }
   std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
-  operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
+  operator std::string_view() const { return view(); }
   const char* c_str() const { return text_ ? text_->c_str() : ""; }
   std::string str() const { return std::string(view()); }
 

@@ -16,7 +16,7 @@ struct alignas(std::max_align_t) TrackedBlockHeader {
 
 constexpr std::size_t MAX_SIZE = PTRDIFF_MAX - sizeof(TrackedBlockHeader);
 
-TrackedBlockHeader* s_pTail = nullptr;  // NOLINT(*-non-const-global-variables)
+TrackedBlockHeader* s_pTail = nullptr;
 
 TrackedBlockHeader* header_of(void* block) { return static_cast<TrackedBlockHeader*>(block) - 1; }
 

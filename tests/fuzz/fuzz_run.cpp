@@ -70,6 +70,18 @@ std::function<void()> limited_work() {
   };
 }
 
+bool is_handling_library_exception() {
+  try {
+    if (std::current_exception()) throw;
+  } catch (const std::bad_alloc&) {
+    // The sanitizer reports a real shortage itself.
+  } catch (const std::exception&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 /// The router's last listener. An exception of the C++ library that has ended a stage is a fault,
 /// although the run survives it.
 class Watcher : public OutputCallback {
@@ -77,8 +89,7 @@ class Watcher : public OutputCallback {
   bool wants(OutputKind kind) const override { return kind == OutputKind::error; }
   void write(OutputKind kind, std::string_view text, bool /*stop*/) override {
     if (kind != OutputKind::error) return;
-    const bool internal = std::current_exception() && (text.starts_with("Internal error: ") ||
-                                                       text.starts_with("NULL pointer returned"));
+    const bool internal = is_handling_library_exception();
     if (verbose || internal) write_standard_error(std::string(text) + '\n');
     if (internal) std::abort();
   }

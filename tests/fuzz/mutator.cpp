@@ -23,6 +23,17 @@ constexpr std::array EXTREME_NUMBERS = {
     "1e308", "-1e308", "1e-308",  "5e-324",  "1e150",       "1e-150",     "1e30",
     "-1e30", "1e-30",  "1e9",     "-273.15", "2147483647",  "2147483646", "-2147483648",
     "1000",  "46341",  "1000000", "nan",     "1-2147483647"};
+// Names of the default database, above all those that the calculator treats apart.
+constexpr std::array ELEMENTS = {"H",     "O",          "E",     "H(0)",  "H(1)",    "O(0)",
+                                 "O(-2)", "Alkalinity", "C",     "C(4)",  "C(-4)",   "Na",
+                                 "Na(1)", "Cl",         "Ca",    "Fe",    "Fe(3)",   "S(-2)",
+                                 "X",     "Hfo",        "Hfo_w", "Hfo_s", "Hfo_psi", "Zz"};
+constexpr std::array SPECIES = {
+    "H+",  "H2O",  "e-",   "H2", "O2",  "OH-",  "H3O+",    "Na+",     "Cl-",     "Ca+2",    "CO3-2",
+    "CO2", "Fe+2", "Fe+3", "X-", "NaX", "CaX2", "Hfo_wOH", "Hfo_sOH", "Hfo_wO-", "Hfo_psi", "Zz"};
+constexpr std::array PHASES = {"Calcite",      "Gypsum", "Halite", "Aragonite",
+                               "Ferrihydrite", "CO2(g)", "O2(g)",  "Zz"};
+constexpr std::array MEDIA = {"SOLUTION", "EXCHANGE", "SURFACE"};
 constexpr std::array ENTRIES = {ENTRY_CONSOLE, ENTRY_R, ENTRY_R_WITHOUT_FILES};
 
 struct Span {
@@ -67,7 +78,7 @@ class Mutator {
 
   void mutate() {
     const Anatomy own(text_);
-    switch (below(16)) {
+    switch (below(20)) {
       case 0:
       case 1: return put(any(own.numbers), any(SMALL_NUMBERS));
       case 2:
@@ -82,6 +93,10 @@ class Mutator {
       case 11: return move(any(own.blocks));
       case 12: return choose_entry();
       case 13: return take_from(std::string(text_));
+      case 14:
+      case 15: return put(any(own.words), any_name());
+      case 16:
+      case 17: return put_before(any(own.blocks), odd_definition());
       default: return mutate_bytes(any(own.lines));
     }
   }
@@ -131,6 +146,33 @@ class Mutator {
     text_.replace(std::min(span.start, text_.size()), span.size, with);
   }
   void put_before(Span span, std::string_view with) { put({span.start, 0}, with); }
+
+  std::string any_name() {
+    return below(2) ? any(ELEMENTS) : below(2) ? any(SPECIES) : any(PHASES);
+  }
+
+  /// A definition that is well formed, but makes no chemical sense.
+  std::string odd_definition() {
+    const std::string medium = any(MEDIA);
+    const std::string first = any(SPECIES);
+    const std::string second = any(SPECIES);
+    const std::string third = any(SPECIES);
+    switch (below(6)) {
+      case 0:
+      case 1:
+        return medium + "_MASTER_SPECIES\n" + any(ELEMENTS) + ' ' + first +
+               (medium == "SOLUTION" ? " 0 1 1\n" : "\n");
+      case 2: return medium + "_SPECIES\n" + first + " = " + first + '\n';
+      case 3:
+        return medium + "_SPECIES\n" + first + " + " + second + " = " + third + "\n-no_check\n";
+      case 4:
+        return medium + "_SPECIES\n" + first + " = " + second + "\n-no_check\n-mole_balance " +
+               any(ELEMENTS) + '\n';
+      default:
+        return std::string("PHASES\n") + any(PHASES) + '\n' + first + " = " + second +
+               "\n-no_check\n";
+    }
+  }
 
   void choose_entry() {
     const Span old{0, text_.starts_with(ENTRY_MARK) ? text_.find('\n') + 1 : 0};

@@ -135,8 +135,6 @@ double total_of_system(BasicMachine& m) {
 
 double alkalinity(const Model& model) { return model.total_alkalinity / model.mass_water_aq_x; }
 
-double percent_error(const Model& model) { return 100 * model.cb_x / model.total_ions_x; }
-
 double osmotic_coefficient(const System& sys) {
   return sys.db.brine.active() ? sys.model.COSMOT : 0;
 }
@@ -176,7 +174,7 @@ constexpr BasicKeyword FUNCTIONS[] = {
     number_function("mu", [](M m) { return m.sys.model.mu_x; }),
     number_function("alk", [](M m) { return alkalinity(m.sys.model); }),
     number_function("charge_balance", [](M m) { return m.sys.model.cb_x; }),
-    number_function("percent_error", [](M m) { return percent_error(m.sys.model); }),
+    number_function("percent_error", [](M m) { return m.sys.model.percent_error(); }),
     number_function("osmotic", [](M m) { return osmotic_coefficient(m.sys); }),
     number_function("sc", [](M m) { return calc_SC(m.sys); }),
     number_function("rho", [](M m) { return calc_dens(m.sys); }),

@@ -27,12 +27,6 @@ constexpr Symbol SYMBOLS[] = {
     {"[", BasicCode::open},        {")", BasicCode::close},          {"]", BasicCode::close},
 };
 
-std::string_view take(std::string_view& cursor, std::size_t length) {
-  const std::string_view taken = cursor.substr(0, length);
-  cursor.remove_prefix(taken.size());
-  return taken;
-}
-
 std::string_view take_while(std::string_view& cursor, bool (*belongs)(char)) {
   return take(cursor, std::ranges::find_if_not(cursor, belongs) - cursor.begin());
 }

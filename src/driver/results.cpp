@@ -111,7 +111,7 @@ ResultTable R_sol_descr(const System& sys) {
   rows.add("Tot_CO2", model.total_co2 / water);
   rows.add("temp", model.tc_x);
   rows.add("ElectrBal", model.cb_x);
-  rows.add("Per_Error", 100 * model.cb_x / model.total_ions_x);
+  rows.add("Per_Error", model.percent_error());
   rows.add("iterations", model.iterations);
   rows.add("Tot_H", model.total_h_x);
   rows.add("Tot_O", model.total_o_x);

@@ -26,8 +26,9 @@ void add_contents(Database& /*db*/, const Exchange& exchange, EltList& elts) {
 
 void add_contents(Database& /*db*/, const Surface& surface, EltList& elts) {
   for (const SurfaceComp& comp : surface.comps) add_elt_list(elts, comp.totals, 1);
-  for (const SurfaceCharge& charge : surface.charge)
+  for (const SurfaceCharge& charge : surface.charge) {
     add_elt_list(elts, charge.diffuse_layer_totals, 1);
+  }
 }
 
 void add_contents(Database& /*db*/, const GasPhase& gas_phase, EltList& elts) {
@@ -56,8 +57,9 @@ void add_contents(Database& db, const Kinetics& kinetics, EltList& elts) {
 
 std::optional<double> moles_of(const TallyColumn& column, const PpAssemblage& assemblage) {
   for (const PurePhase& comp : assemblage.pure_phases) {
-    if (equal_nocase(comp.name, column.name) && comp.add_formula == column.add_formula)
+    if (equal_nocase(comp.name, column.name) && comp.add_formula == column.add_formula) {
       return comp.moles;
+    }
   }
   return std::nullopt;
 }
@@ -74,10 +76,8 @@ std::optional<double> moles_of(const TallyColumn& column, const SSAssemblage& as
 }
 
 std::optional<double> moles_of(const TallyColumn& column, const Kinetics& kinetics) {
-  for (const KineticsComp& comp : kinetics.comps) {
-    if (equal_nocase(comp.rate_name, column.name)) return comp.m;
-  }
-  return std::nullopt;
+  const KineticsComp* comp = find_reactant(kinetics, column.name);
+  return comp ? std::optional(comp->m) : std::nullopt;
 }
 
 template <class T>

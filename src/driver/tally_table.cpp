@@ -78,7 +78,7 @@ void TallyTable::add_reactant_columns() {
   }
 }
 
-// Answers null when the table has that column already.
+/// Answers null when the table has that column already.
 TallyColumn* TallyTable::extend_tally_table(EntityType type, Name name, Name add_formula) {
   const bool known = std::ranges::any_of(columns_, [&](const TallyColumn& column) {
     return column.type == type && equal_nocase(column.name, name) &&
@@ -94,8 +94,9 @@ void TallyTable::fill_tally_table(TallyUserNumbers n_user, int n_conservative, T
   EltList elts;
   for (TallyColumn& column : columns_) {
     const int number = n_user[static_cast<int>(column.type)];
-    if (number < 0 || (column.type == EntityType::solution && buffer == TallyBuffer::initial))
+    if (number < 0 || (column.type == EntityType::solution && buffer == TallyBuffer::initial)) {
       continue;
+    }
     elts.clear();
     const bool conservative = &column == &columns_.front();
     if (collect_contents(sys_, column, conservative ? n_conservative : number, buffer, elts)) {

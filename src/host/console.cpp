@@ -88,8 +88,9 @@ class Console {
   }
 
   std::optional<std::string> objection_to_writing(const std::string& name) const {
-    if (!same_file(name, problem_.name()) && !same_file(name, database_.name()))
+    if (!same_file(name, problem_.name()) && !same_file(name, database_.name())) {
       return std::nullopt;
+    }
     return sformat("Will not write over the input or database file, %s.", name);
   }
 

@@ -144,8 +144,9 @@ SEXP answer(RApi& r, const RawArguments& raw) {
 
   return r.call([&] {
     if (outcome.simulation_errors != 0) return Rf_ScalarInteger(outcome.simulation_errors);
-    if (arguments.count_simulations < 2)
+    if (arguments.count_simulations < 2) {
       return result_list(outcome.results[0], arguments.result_length);
+    }
     return result_lists(outcome.results, arguments.count_simulations, arguments.result_length);
   });
 }

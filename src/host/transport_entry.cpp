@@ -86,8 +86,9 @@ int lumivo_run_cell(lumivo_run* run, const lumivo_cell* cell) {
     run->host.cell_pore_volume = cell->pore_volume;
     run->host.cell_porosity = cell->porosity;
     run->host.cell_saturation = cell->saturation;
-    if (cell->n_conservative >= 0)
+    if (cell->n_conservative >= 0) {
       run->entities.solution.duplicate(cell->number, cell->n_conservative);
+    }
     run_host_cell(*run, cell->number, cell->time);
   });
 }

@@ -11,8 +11,6 @@ bool is_as_defined(const Sorbent& sorbent) {
   return sorbent.new_def && !sorbent.equilibrate;
 }
 
-bool is_related(const SiteComp& comp) { return comp.phase_name || comp.rate_name; }
-
 /// That of its own cell. A sorbent of a batch reaction may have none, and makes do with the water
 /// in use.
 template <class Sorbent>
@@ -46,7 +44,7 @@ void dump_exchange_comp(DumpStream& out, const ExchangeComp& comp) {
 void dump_site(DumpStream& out, const Surface& surface, const SurfaceComp& comp,
                const EltCoef& sites) {
   // The formula says what comes and goes with the sites of a reactant.
-  const bool by_formula = is_related(comp) || is_as_defined(surface);
+  const bool by_formula = comp.is_related() || is_as_defined(surface);
   out.write("\t%-13s", by_formula ? comp.formula : sites.element->name);
   if (comp.phase_name) {
     out.write("\t%-13s  equi  %13.5e", comp.phase_name, comp.phase_proportion);
@@ -59,8 +57,8 @@ void dump_site(DumpStream& out, const Surface& surface, const SurfaceComp& comp,
   if (surface.is_electrostatic()) {
     const SurfaceCharge& charge = surface.charge.at(comp.charge);
     out.write(" %13.5e", charge.specific_area);
-    if (!is_related(comp)) out.write(" %13.5e", charge.grams);
-    if (!is_related(comp) && comp.dw > 0) out.write("  dw %13.5e", comp.dw);
+    if (!comp.is_related()) out.write(" %13.5e", charge.grams);
+    if (!comp.is_related() && comp.dw > 0) out.write("  dw %13.5e", comp.dw);
     if (surface.type == SurfaceType::cd_music) {
       out.write("\n\t-capacitances %13.5e %13.5e", charge.capacitance0, charge.capacitance1);
     }
@@ -178,8 +176,7 @@ void dump_surface(Store& store, int n_user) {
   out.write("SURFACE %d\n", n_user);
   for (const SurfaceComp& comp : surface->comps) {
     for (const EltCoef& total : comp.totals) {
-      const Master* master = total.element->master;
-      if (master && master->type == SpeciesType::surface) dump_site(out, *surface, comp, total);
+      if (is_site(total, SpeciesType::surface)) dump_site(out, *surface, comp, total);
     }
   }
   dump_electrostatics(out, *surface);

@@ -73,7 +73,7 @@ void StreamLineSource::copy_comment() {
   for (int c = '#'; c != '\n' && c != END_OF_TEXT; c = getc_()) line_save_ += static_cast<char>(c);
 }
 
-// A backslash joins the next line when only white space follows it; otherwise it is plain text.
+/// A backslash joins the next line when only white space follows it; otherwise it is plain text.
 void StreamLineSource::copy_backslash() {
   std::size_t backslash = 0;
   for (int c = '\\'; c != END_OF_TEXT; c = getc_()) {

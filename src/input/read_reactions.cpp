@@ -1,12 +1,11 @@
 #include "input/blocks.h"
 #include "input/entity_header.h"
 #include "input/units.h"
+#include "store/constants.h"
 
 // MIX, REACTION and REACTION_TEMPERATURE: the entities without options.
 namespace lumivo {
 namespace {
-
-constexpr double DEFAULT_TEMPERATURE = 25;  // Celsius
 
 void read_mix_line(Reader& reader, Mix& mix) {
   const Token first = reader.token();
@@ -99,7 +98,7 @@ void read_reaction_temperature(Reader& reader) {
   Store& store = reader.store;
   StepList& steps = define_entity(reader, store.entities.temperature, store.use.temperature).t;
   while (reader.next_line()) read_temperatures(reader, steps);
-  if (steps.values.empty()) steps.values = {DEFAULT_TEMPERATURE};
+  if (steps.values.empty()) steps.values = {DEFAULT_CELSIUS};
 }
 
 }  // namespace lumivo

@@ -23,15 +23,15 @@ SSComp read_component(Reader& reader) {
   return comp;
 }
 
-void add_component(Reader& reader, SS& ss) { ss.comps.push_back(read_component(reader)); }
+void add_component(Reader& reader, SS& s_s) { s_s.comps.push_back(read_component(reader)); }
 
 auto end_member(int number) {
-  return [number](Reader& reader, SS& ss) {
-    if (ss.comps.size() < BINARY) ss.comps.resize(BINARY);
-    SSComp& place = ss.comps[static_cast<std::size_t>(number - 1)];
+  return [number](Reader& reader, SS& s_s) {
+    if (s_s.comps.size() < BINARY) s_s.comps.resize(BINARY);
+    SSComp& place = s_s.comps[static_cast<std::size_t>(number - 1)];
     const SSComp comp = read_component(reader);
     if (place.name && place.name != comp.name) {
-      reader.line_error("Component %d of solid solution %s is already defined.", number, ss.name);
+      reader.line_error("Component %d of solid solution %s is already defined.", number, s_s.name);
     }
     place = comp;
   };
@@ -39,9 +39,9 @@ auto end_member(int number) {
 
 /// The Guggenheim parameters themselves, of which the second or both may be left out.
 auto guggenheim(SSInputCase form) {
-  return [form](Reader& reader, SS& ss) {
-    ss.input_case = form;
-    reader.numbers({&ss.p[0], &ss.p[1]});
+  return [form](Reader& reader, SS& s_s) {
+    s_s.input_case = form;
+    reader.numbers({&s_s.p[0], &s_s.p[1]});
   };
 }
 
@@ -55,28 +55,28 @@ class SolidSolutionBlock {
  private:
   /// Data from which tidying derives the Guggenheim parameters; all of them must be given.
   Action derived_from(SSInputCase form, int count, const char* expected) {
-    return ss_.apply([this, form, count, expected](Reader& reader, SS& ss) {
-      ss.input_case = form;
-      if (reader.numbers(std::span(ss.p).first(static_cast<std::size_t>(count))) == count) return;
+    return current_.apply([this, form, count, expected](Reader& reader, SS& s_s) {
+      s_s.input_case = form;
+      if (reader.numbers(std::span(s_s.p).first(static_cast<std::size_t>(count))) == count) return;
       reader.error("Expected %s, assemblage %d, solid solution %s", expected, assemblage_.n_user,
-                   ss.name);
+                   s_s.name);
     });
   }
 
   /// `zero` is the zero of the scale, in K.
   Action temperature(double zero, const char* scale, const char* standard) {
-    return ss_.apply([this, zero, scale, standard](Reader& reader, SS& ss) {
+    return current_.apply([this, zero, scale, standard](Reader& reader, SS& s_s) {
       const std::optional<double> value = reader.number();
-      ss.tk = value ? *value + zero : T_REFERENCE;
+      s_s.tk = value ? *value + zero : T_REFERENCE;
       if (value) return;
       reader.warning(
           "Expected temperature (%s) for parameters, assemblage %d, solid solution %s, using %s",
-          scale, assemblage_.n_user, ss.name, standard);
+          scale, assemblage_.n_user, s_s.name, standard);
     });
   }
 
   SSAssemblage& assemblage_;
-  Current<SS> ss_{report_no_solid_solution};
+  Current<SS> current_{report_no_solid_solution};
 };
 
 void SolidSolutionBlock::read(Reader& reader) {
@@ -85,11 +85,11 @@ void SolidSolutionBlock::read(Reader& reader) {
     return &assemblage_.s_s.emplace_back(SS{.name = line.name()});
   };
   const Options options = {
-      {"component", ss_.apply(add_component)},
+      {"component", current_.apply(add_component)},
       {"comp", same_as("component")},
       {"parms", same_as("gugg_nondimensional")},
-      {"gugg_nondimensional", ss_.apply(guggenheim(gugg_nondimensional))},
-      {"gugg_kj", ss_.apply(guggenheim(gugg_kj))},
+      {"gugg_nondimensional", current_.apply(guggenheim(gugg_nondimensional))},
+      {"gugg_kj", current_.apply(guggenheim(gugg_kj))},
       {"activity_coefficients",
        derived_from(activity_coefficients, 4,
                     "4 parameters to calculate a0 and a1 from two activity coefficients")},
@@ -116,24 +116,24 @@ void SolidSolutionBlock::read(Reader& reader) {
                                 "Wg2 and Wg1 Thompson-Waldbaum parameters to calculate a0 and a1")},
       {"margules",
        derived_from(margules, 2, "alpha2 and alpha3 Margules parameters to calculate a0 and a1")},
-      {"comp1", ss_.apply(end_member(1))},
-      {"comp2", ss_.apply(end_member(2))},
+      {"comp1", current_.apply(end_member(1))},
+      {"comp2", current_.apply(end_member(2))},
   };
-  read_options(reader, "SOLID_SOLUTIONS", options, ss_.defined_by(add_solid_solution));
+  read_options(reader, "SOLID_SOLUTIONS", options, current_.defined_by(add_solid_solution));
 }
 
-void check_components(Reader& reader, SS& ss) {
+void check_components(Reader& reader, SS& s_s) {
   const bool unnamed =
-      std::erase_if(ss.comps, [](const SSComp& comp) { return comp.name.view().empty(); }) > 0;
-  const bool nonideal = ss.p[0] != 0 || ss.p[1] != 0;
-  if (nonideal && ss.comps.size() != BINARY) {
+      std::erase_if(s_s.comps, [](const SSComp& comp) { return comp.name.view().empty(); }) > 0;
+  const bool nonideal = s_s.p[0] != 0 || s_s.p[1] != 0;
+  if (nonideal && s_s.comps.size() != BINARY) {
     reader.error(
         "Solid solution, %s, is nonideal. Must define exactly two components (-comp1 and -comp2).",
-        ss.name);
+        s_s.name);
   } else if (unnamed) {
-    reader.error("Solid solution, %s, has a component without a name.", ss.name);
+    reader.error("Solid solution, %s, has a component without a name.", s_s.name);
   }
-  check_distinct(reader, ss.comps, sformat("solid solution %s", ss.name));
+  check_distinct(reader, s_s.comps, sformat("solid solution %s", s_s.name));
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ void read_solid_solutions(Reader& reader) {
   SSAssemblage& assemblage =
       define_entity(reader, store.entities.s_s_assemblage, store.use.s_s_assemblage);
   SolidSolutionBlock(assemblage).read(reader);
-  for (SS& ss : assemblage.s_s) check_components(reader, ss);
+  for (SS& s_s : assemblage.s_s) check_components(reader, s_s);
   std::ranges::stable_sort(assemblage.s_s, name_compare);
 }
 

@@ -177,7 +177,7 @@ Species* define_surface_species(Reader& reader) {
   return species;
 }
 
-// The charge of a central ion is shared between planes 0 and 1 (Hiemstra and van Riemsdijk 1996).
+/// The charge of a central ion is shared between planes 0 and 1 (Hiemstra and van Riemsdijk 1996).
 void read_cd_music(Reader& reader, Species& species) {
   reader.numbers(species.cd_music);
   const auto [dz0, dz1, dz2, share_on_plane0, central_charge] = species.cd_music;

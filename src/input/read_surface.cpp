@@ -38,7 +38,7 @@ void join_charge(Reader& reader, Surface& surface, SurfaceComp& site) {
   site.charge = find_charge(surface, name);
   if (site.charge < std::ssize(surface.charge)) return;
 
-  const bool related = site.phase_name || site.rate_name;
+  const bool related = site.is_related();
   surface.charge.push_back({.name = name,
                             .specific_area = related ? 0 : DEFAULT_SPECIFIC_AREA,
                             .grams = related ? 1.0 : 0.0,

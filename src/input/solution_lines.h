@@ -4,13 +4,14 @@
 #include <string_view>
 
 #include "input/reader.h"
+#include "store/constants.h"
 
 // The lines that SOLUTION and SOLUTION_SPREAD have in common.
 namespace lumivo {
 
 /// What a solution has unless its definition says otherwise.
 struct SolutionDefaults {
-  double tc = 25;
+  double tc = DEFAULT_CELSIUS;
   double ph = 7;
   double pe = 4;
   double density = 1;

@@ -107,8 +107,4 @@ void check_isotopes(Database& db, InverseProblem& problem) {
   for (const InversePhase& phase : problem.def.phases) check_phase(db, problem, phase);
 }
 
-bool is_element_of_water(const Database& db, const Master& primary) {
-  return primary.species == db.s_hplus || primary.species == db.s_h2o;
-}
-
 }  // namespace lumivo

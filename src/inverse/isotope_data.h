@@ -11,7 +11,4 @@ void resolve_isotopes(Database& db, InverseProblem& problem);
 /// Checks that every ratio that a balance needs is given, and settles the solutions' uncertainties.
 void check_isotopes(Database& db, InverseProblem& problem);
 
-/// Hydrogen and oxygen, whose amounts are those of the water and have no balance of their own.
-bool is_element_of_water(const Database& db, const Master& primary);
-
 }  // namespace lumivo

@@ -190,11 +190,6 @@ bool punches_models(const Store& store) {
   return store.punch.in && store.pr.selected_output && store.punch.inverse;
 }
 
-void end_selected_row(Messages& msg) {
-  punch_end_row(msg);
-  msg.output_fflush(OutputKind::selected_output);
-}
-
 /// By how much the left side of a row exceeds its right side.
 double row_excess(const ModelView& view, int row) {
   const int n = view.tableau.count_unknowns;
@@ -235,7 +230,7 @@ void punch_model_heading(Store& store, const InverseProblem& problem) {
   for (const InversePhase& phase : problem.def.phases) {
     cells(phase.phase->name, "     min", "     max");
   }
-  end_selected_row(store.msg);
+  punch_end_row(store.msg);
 }
 
 void punch_model(Store& store, const ModelView& view) {
@@ -249,7 +244,7 @@ void punch_model(Store& store, const ModelView& view) {
   for (int column = 0; column < view.tableau.col_redox; ++column) {
     cells(model.inv_delta[column], model.min_delta[column], model.max_delta[column]);
   }
-  end_selected_row(store.msg);
+  punch_end_row(store.msg);
 }
 
 void post_mortem(Messages& msg, const ModelView& view) {

@@ -141,7 +141,7 @@ Master* alkalinity_master(const Database& db) {
 }
 
 void stop_on_input_errors(Messages& msg) {
-  if (msg.input_error > 0) msg.fatal_msg("Stopping because of input errors.");
+  msg.stop_on_input_errors("Stopping because of input errors.");
 }
 
 InverseProblem gather_problem(Reactor& reactor, const Inverse& def) {

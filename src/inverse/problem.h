@@ -8,8 +8,8 @@
 #include "reaction/reactor.h"
 #include "util/numbers.h"
 
-// An inverse problem: the final water is a mixture of the
-// initial ones plus transfers of phases, after each analysis is adjusted within its uncertainty.
+// An inverse problem: the final water is a mixture of the initial ones plus transfers of phases,
+// after each analysis is adjusted within its uncertainty.
 namespace lumivo {
 
 /// A mass number with an element or a valence state.

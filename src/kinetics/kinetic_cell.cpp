@@ -3,14 +3,6 @@
 #include "reaction/save.h"
 
 namespace lumivo {
-namespace {
-
-template <class T>
-T* in_use(const Used<T>& used) {
-  return used.in ? used.ptr : nullptr;
-}
-
-}  // namespace
 
 void stop_on_negative_concentration(Messages& msg) {
   msg.fatal_msg("Negative concentration in system. Stopping calculation.");
@@ -47,8 +39,9 @@ void KineticCell::finish() {
 void KineticCell::note_entry_amounts() {
   entry_amounts_.clear();
   if (pp_assemblage_) {
-    for (const PurePhase& phase : pp_assemblage_->pure_phases)
+    for (const PurePhase& phase : pp_assemblage_->pure_phases) {
       entry_amounts_.push_back(phase.moles);
+    }
   }
   if (gas_phase_) {
     for (const GasComp& gas : gas_phase_->comps) entry_amounts_.push_back(gas.moles);
@@ -60,7 +53,7 @@ void KineticCell::note_entry_amounts() {
   }
 }
 
-// Reports compare the solved amounts with these, and the save-backs take theirs from the model.
+/// Reports compare the solved amounts with these, and the save-backs take theirs from the model.
 void KineticCell::restore_entry_amounts() {
   auto amount = entry_amounts_.begin();
   if (pp_assemblage_) {

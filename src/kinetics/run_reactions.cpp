@@ -15,7 +15,7 @@ int save_number(const Progress& progress, int cell, UseMix use_mix) {
   if (progress.state == State::advection) return WORKING_COPY;
   if (!progress.in_transport_cell()) return cell;
   if (use_mix == UseMix::dispersion) return WORKING_COPY;
-  return use_mix == UseMix::stagnant ? WORKING_COPY - cell : cell;
+  return use_mix == UseMix::stagnant ? working_copy_of(cell) : cell;
 }
 
 Kinetics* kinetics_of(Store& store, int cell) {

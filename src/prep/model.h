@@ -91,6 +91,9 @@ struct Model {
   /// An entry of the Newton matrix; column `count_unknowns()` is the residual.
   double& at(int row, int column) { return array[row * (x.size() + 1) + column]; }
 
+  /// The charge imbalance of the solution, in percent of the equivalents of its ions.
+  double percent_error() const { return 100 * cb_x / total_ions_x; }
+
   std::vector<Unknown> x;  // reserved once per model
   Unknown* mu_unknown = nullptr;
   Unknown* ah2o_unknown = nullptr;

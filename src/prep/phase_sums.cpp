@@ -56,8 +56,9 @@ void add_saturation_sum(Model& model, Unknown& unknown) {
 void add_iap_derivatives(Model& model, const Unknown& unknown) {
   for (const RxnToken& term : unknown.phase->rxn_model.terms()) {
     const Master* master = model_master(*term.species);
-    if (master && master->unknown)
+    if (master && master->unknown) {
       add_jacobian_constant(model, unknown, *master->unknown, term.coef);
+    }
   }
 }
 
@@ -121,8 +122,9 @@ void build_gas_equations(Store& store, Model& model, const Phase& gas) {
     if (debug) msg.report("\n\t%s.\n", balance->description);
     JacobianRow row(store, model, *balance);
     add_pressure_derivatives(msg, row, gas, &gas.gas_moles, entry.coef);
-    if (fixed_pressure)
+    if (fixed_pressure) {
       row.add_jacobian_term(&gas.mole_fraction, gas_moles, entry.coef, "gas moles");
+    }
   }
 
   if (!fixed_pressure) return;

@@ -18,10 +18,6 @@ constexpr std::size_t MAX_GENERAL_UNKNOWNS = 6;
 /// Within this many kelvin a solid solution is not prepared again.
 constexpr double SAME_SOLID_SOLUTION_TEMPERATURE = 0.01;
 
-void stop_on_input_errors(Messages& msg) {
-  if (msg.input_error > 0) msg.fatal_msg("Program terminating due to input errors.");
-}
-
 void copy_redox_couples(Database& db, const Solution& solution, Model& model) {
   model.pe_x = solution.pe;
   if (model.pe_x.empty()) pe_data_reset(db, model.pe_x);
@@ -98,7 +94,7 @@ void build_model(Store& store, Model& model) {
   reset_masters(store, model);
   create_unknowns(store, model);
   resolve_redox_couples(store.db, model);
-  stop_on_input_errors(store.msg);
+  store.msg.stop_on_input_errors();
   build_model_equations(store, model);
   snapshot_model_description(store, model);
   // An initial calculation has other unknowns than any that can follow it.
@@ -125,7 +121,7 @@ void prep(Store& store, Model& model) {
   } else {
     build_model(store, model);
   }
-  if (store.msg.input_error > 0) store.msg.fatal_msg("Program stopping due to input errors.");
+  store.msg.stop_on_input_errors("Program stopping due to input errors.");
 }
 
 void k_temp(Store& store, Model& model, double tc) {
@@ -153,7 +149,7 @@ void reprep(Store& store, Model& model) {
     }
   }
   resolve_redox_couples(store.db, model);
-  stop_on_input_errors(store.msg);
+  store.msg.stop_on_input_errors();
   build_model_equations(store, model);
   model.same_model = false;
   k_temp(store, model, model.tc_x);

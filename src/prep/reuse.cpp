@@ -21,8 +21,9 @@ ShapeItem setting(Kind kind, Enum value) {
 
 template <class Visit>
 void visit_link(const SiteComp& comp, Visit& visit) {
-  if (comp.phase_name)
+  if (comp.phase_name) {
     visit({Kind::site_link, comp.phase_name, comp.formula, comp.phase_proportion});
+  }
 }
 
 /// Components on one master share an unknown, so NaX and KX have the shape of X alone.
@@ -90,7 +91,7 @@ bool has_same_masters(const Database& db) {
   for (const Master* master : db.master) {
     const bool present = master->total > MIN_TOTAL;
     if (present == master->in_last_model && (!present || balance_of(*master))) continue;
-    if (master->species != db.s_hplus && master->species != db.s_h2o) return false;
+    if (!is_element_of_water(db, *master)) return false;
   }
   return true;
 }

@@ -1,13 +1,12 @@
 #include <cmath>
 
 #include "prep/unknowns.h"
+#include "store/constants.h"
 #include "store/formula.h"
 #include "util/numbers.h"
 
 namespace lumivo {
 namespace {
-
-constexpr double KG_PER_GRAM = 1e-3;
 
 /// Finds the weight of a line that gives none; false when the line cannot be converted.
 bool find_gfw(Database& db, Conc& line) {

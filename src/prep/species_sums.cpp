@@ -210,7 +210,7 @@ void SpeciesSums::collect_elements(Amount amount) {
   for (const EltCoef& entry : elts_) {
     const Master* master = entry.element->master;
     if (!master || is_of_water(db_, master->species)) continue;
-    if (master->is_primary && master->species->secondary) master = master->species->secondary;
+    if (has_valence_states(*master)) master = master->species->secondary;
     if (counts_toward(*master)) {
       add_mass_balance_term(master->unknown, amount, element_coef(*master, entry.coef));
     }

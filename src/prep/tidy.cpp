@@ -6,12 +6,11 @@
 #include "prep/log_k.h"
 #include "prep/tidy_brine.h"
 #include "prep/tidy_stages.h"
+#include "store/constants.h"
 #include "store/formula.h"
 
 namespace lumivo {
 namespace {
-
-constexpr double KG_PER_GRAM = 1e-3;
 
 constexpr std::array DATABASE_BLOCKS = {
     Block::solution_species,

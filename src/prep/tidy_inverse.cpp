@@ -84,7 +84,7 @@ void apply_given_uncertainties(Database& db, const std::vector<InverseElt>& line
     for (const InverseElt& line : lines) {
       const Master* named = db.master_bsearch(line.name);
       if (!named) db.msg.input_error_msg("Element not found, %s.", line.name);
-      if (!named || (named->is_primary && named->species->secondary) != whole_elements) continue;
+      if (!named || has_valence_states(*named) != whole_elements) continue;
       for (InverseElt& balance : balances) {
         if (named == balance.master ||
             (whole_elements && named == balance.master->element->primary)) {
@@ -104,9 +104,7 @@ void list_balances(Database& db, Inverse& inverse) {
   defaults.resize(inverse.solns.size());
   std::vector<InverseElt> balances;
   for (Master* master : db.master) {
-    if (!balanced[master->number] || master->species == db.s_hplus || master->species == db.s_h2o) {
-      continue;
-    }
+    if (!balanced[master->number] || is_element_of_water(db, *master)) continue;
     balances.push_back({master->element->name, master, defaults});
   }
   apply_given_uncertainties(db, inverse.elts, balances);

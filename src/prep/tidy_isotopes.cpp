@@ -34,10 +34,6 @@ std::vector<Nuclide> list_nuclides(Database& db, const Solution& solution) {
   return nuclides;
 }
 
-bool has_valence_states(const Master& master) {
-  return master.is_primary && master.species->secondary;
-}
-
 /// For each master, by its number, the line of the solution that gives its ratio of a nuclide.
 std::vector<const Isotope*> match_lines(Database& db, const Solution& solution,
                                         const Nuclide& nuclide) {

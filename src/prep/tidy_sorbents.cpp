@@ -102,17 +102,15 @@ const KineticsComp* link_to_reactant(Store& store, SiteComp& comp, int n_user,
                         n_user, kind.entity, comp.formula);
     return nullptr;
   }
-  const auto host = std::ranges::find_if(kinetics->comps, [&](const KineticsComp& reactant) {
-    return equal_nocase(reactant.rate_name, comp.rate_name);
-  });
-  if (host == kinetics->comps.end()) {
+  const KineticsComp* host = find_reactant(*kinetics, comp.rate_name);
+  if (!host) {
     msg.input_error_msg("Kinetic reaction, %s, related to %s, %s, not found in %s %d",
                         comp.rate_name, kind.component, comp.formula, kind.kinetics_block, n_user);
     return nullptr;
   }
   comp.rate_name = host->rate_name;
   comp.totals = formula_times(store.db, comp.formula, host->m * comp.phase_proportion);
-  return &*host;
+  return host;
 }
 
 /// The kind of the primary master species of an element; none when the database lacks it.
@@ -239,7 +237,7 @@ void convert_site_densities(Database& db, Surface& surface) {
   if (std::exchange(surface.sites_units, SitesUnits::absolute) != SitesUnits::density) return;
   for (SurfaceComp& comp : surface.comps) {
     const SurfaceCharge* charge = charge_of(surface, comp);
-    if (!comp.master || !charge || comp.phase_name || comp.rate_name) continue;
+    if (!comp.master || !charge || comp.is_related()) continue;
     comp.moles *= SQUARE_NM_PER_SQUARE_M * charge->area() / AVOGADRO;
     comp.formula_totals = comp.totals = formula_times(db, comp.formula, comp.moles);
   }
@@ -252,8 +250,7 @@ void sum_site_charges(Surface& surface) {
   for (const SurfaceComp& comp : surface.comps) {
     SurfaceCharge* charge = charge_of(surface, comp);
     if (!charge) continue;
-    const bool has_host = comp.phase_name || comp.rate_name;
-    const double moles = has_host ? charge->grams * comp.phase_proportion : comp.moles;
+    const double moles = comp.is_related() ? charge->grams * comp.phase_proportion : comp.moles;
     charge->charge_balance += moles * comp.formula_z;
   }
 }

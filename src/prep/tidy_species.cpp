@@ -165,7 +165,7 @@ void count_in_master_species(Messages& msg, const Species& species, EltCoef& ent
                         species.mole_balance, species.name);
     return;
   }
-  if (master->is_primary && master->species->secondary) master = master->species->secondary;
+  if (has_valence_states(*master)) master = master->species->secondary;
   entry.coef /= master->coef;
 }
 
@@ -198,9 +198,7 @@ void tidy_mole_balance(Database& db, Species& species) {
 
 const Phase* find_phase_term(const Database& db, std::string_view name) {
   if (const Phase* phase = db.phase_bsearch(name)) return phase;
-  std::string bare(name);
-  for (const std::string_view state : {"(g)", "(s)", "(G)", "(S)"}) replace(state, "", bare);
-  return db.phase_bsearch(bare);
+  return db.phase_bsearch(without_phase_suffix(name));
 }
 
 /// Substitutes the reactions of the phases among the terms; answers whether there were any.

@@ -23,11 +23,6 @@ inline void solve_for(Unknown& unknown, Master& master) {
   master.unknown = &unknown;
 }
 
-/// Whether an entry of a component's totals is its sites of that kind.
-inline bool is_site(const EltCoef& entry, SpeciesType kind) {
-  return entry.element->master && entry.element->master->type == kind;
-}
-
 /// Converts the concentration lines of a new solution from their units to moles.
 void solution_units_to_molality(Store& store, Model& model, Solution& solution);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/constants.h"
 #include "store/reactant_elements.h"
 #include "util/numbers.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr double TRACE_MOLES = 1e-10;
 /// First guess of a new exchanger's master activity, as a share of its sites.
 constexpr double FREE_SITE_GUESS = 0.1;
-constexpr double DEFAULT_CELSIUS = 25;
 
 /// Hydrogen and oxygen have totals of their own; every other element goes to its primary master.
 void add_elements(System& sys, const EltList& elements, double moles) {
@@ -99,8 +99,7 @@ double step_temperature(const StepList& t, int step) {
 
 bool is_absent(const Database& db, const Element& element) {
   const Master* primary = element.primary;
-  return primary && primary->total <= MIN_TOTAL && primary->species != db.s_hplus &&
-         primary->species != db.s_h2o;
+  return primary && primary->total <= MIN_TOTAL && !is_element_of_water(db, *primary);
 }
 
 bool any_absent(const Database& db, const EltList& elements) {

@@ -84,8 +84,9 @@ void remember_calculation(Reactor& reactor) {
   last.progress = reactor.progress;
   last.dl_type_x = reactor.model.dl_type_x;
   last.links.clear();
-  for (const Unknown& unknown : reactor.model.x)
+  for (const Unknown& unknown : reactor.model.x) {
     last.links.push_back(link_of(reactor.use, unknown));
+  }
 
   UseRecord& use = last.use;
   use = reactor.use;
@@ -114,7 +115,6 @@ void with_last_calculation(Reactor& reactor, const std::function<void()>& read) 
   if (!relink_unknowns(model, last)) {
     // Any unknowns are those of another calculation, whose entities may be gone.
     free_model_allocs(model);
-    model.last_model.force_prep = true;
     model.dl_type_x = DlType::none;
   }
   read();

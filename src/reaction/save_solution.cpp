@@ -7,8 +7,7 @@ namespace {
 
 /// Hydrogen and oxygen have totals of their own, and sites stay with their solids.
 bool is_solute_master(const Database& db, const Master& master) {
-  const Species* species = master.species;
-  return species->type < SpeciesType::exchange && species != db.s_hplus && species != db.s_h2o;
+  return master.species->type < SpeciesType::exchange && !is_element_of_water(db, master);
 }
 
 void set_minor_isotope(const MasterIsotope& isotope, const Master& primary) {
@@ -112,7 +111,6 @@ void xsolution_save(System& sys, int n_user) {
   if (solution.new_def || solution.pe.size() != 1) pe_data_reset(sys.db, solution.pe);
   solution.default_pe = 0;
   solution.new_def = false;
-  solution.n_user = solution.n_user_end = n_user;
   solution.units = sys.db.moles_per_kilogram_string;
 
   save_summary(sys.model, solution);

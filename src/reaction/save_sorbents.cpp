@@ -13,8 +13,6 @@ namespace {
 /// Every reactant that grows from nothing passes through such sizes.
 constexpr double MIN_CHARGED_AREA = 1e-7;  // m2
 
-constexpr int NO_SOLUTION_OF_EXCHANGE = -2;
-constexpr int NO_SOLUTION_OF_SURFACE = -10;
 /// Keeps an exchanger whose phase has dissolved in the model, for when the phase returns.
 constexpr double PLACEHOLDER_SITES = 1e-20;
 
@@ -137,11 +135,8 @@ bool lists_element(const SiteComp& comp, const Element* element) {
 void follow_kinetic_reactants(Surface& surface, const Kinetics& kinetics) {
   for (const SurfaceComp& comp : surface.comps) {
     if (!comp.rate_name || comp.charge < 0 || comp.charge >= isize(surface.charge)) continue;
-    const auto reactant = std::ranges::find_if(kinetics.comps, [&](const KineticsComp& candidate) {
-      return candidate.rate_name == comp.rate_name ||
-             equal_nocase(candidate.rate_name, comp.rate_name);
-    });
-    if (reactant == kinetics.comps.end()) continue;
+    const KineticsComp* reactant = find_reactant(kinetics, comp.rate_name);
+    if (!reactant) continue;
     SurfaceCharge& charge = surface.charge[comp.charge];
     charge.grams = reactant->m;
     if (charge.area() > 0 && charge.area() < MIN_CHARGED_AREA) charge.grams = 0;

@@ -17,7 +17,9 @@ constexpr std::array<std::string_view, 10> STATE_LABELS = {
 /// Writes the value of one column, in one of the formats of the table.
 struct Field {
   void integer(int value) const { fpunchf(store.msg, heading, "%*d\t", punch_width(store), value); }
-  void general(double value) const { fpunchf(store.msg, heading, "%*g\t", punch_width(store), value); }
+  void general(double value) const {
+    fpunchf(store.msg, heading, "%*g\t", punch_width(store), value);
+  }
   void text(std::string_view value) const { punch_text(store, value, heading); }
   void amount(double value) const { punch_amount(store, value, heading); }
   void number(double value) const { punch_number(store, "%12g\t", value, heading); }
@@ -104,19 +106,31 @@ constexpr std::size_t POSITION_COLUMNS = 6;
 constexpr std::array<IdentifierColumn, 15> COLUMNS = {{
     {&PunchSettings::sim, "sim", "sim", punch_simulation},
     {&PunchSettings::state, "state", "state", punch_state},
-    {&PunchSettings::soln, "soln", "soln", [](const System& sys, Field field) { field.integer(solution_number(sys)); }},
+    {&PunchSettings::soln, "soln", "soln",
+     [](const System& sys, Field field) { field.integer(solution_number(sys)); }},
     {&PunchSettings::dist, "dist_x", "dist_x", punch_distance},
     {&PunchSettings::time, "time", "time", punch_time},
-    {&PunchSettings::step, "step", "step", [](const System& sys, Field field) { field.integer(step_number(sys.progress)); }},
-    {&PunchSettings::ph, "pH", "pH", [](const System& sys, Field field) { field.number(-sys.db.s_hplus->la); }},
-    {&PunchSettings::pe, "pe", "pe", [](const System& sys, Field field) { field.number(-sys.db.s_eminus->la); }},
+    {&PunchSettings::step, "step", "step",
+     [](const System& sys, Field field) { field.integer(step_number(sys.progress)); }},
+    {&PunchSettings::ph, "pH", "pH",
+     [](const System& sys, Field field) { field.number(-sys.db.s_hplus->la); }},
+    {&PunchSettings::pe, "pe", "pe",
+     [](const System& sys, Field field) { field.number(-sys.db.s_eminus->la); }},
     {&PunchSettings::rxn, "reaction", "reaction", punch_reaction},
-    {&PunchSettings::temp, "temp", "temp(C)", [](const System& sys, Field field) { field.temperature(sys.model.tc_x); }},
-    {&PunchSettings::alk, "Alk", "Alk(eq/kgw)", [](const System& sys, Field field) { field.number(sys.model.total_alkalinity / sys.model.mass_water_aq_x); }},
-    {&PunchSettings::mu, "mu", "mu", [](const System& sys, Field field) { field.number(sys.model.mu_x); }},
-    {&PunchSettings::water, "mass_H2O", "mass_H2O", [](const System& sys, Field field) { field.number(sys.model.mass_water_aq_x); }},
-    {&PunchSettings::charge_balance, "charge", "charge(eq)", [](const System& sys, Field field) { field.number(sys.model.cb_x); }},
-    {&PunchSettings::percent_error, "pct_err", "pct_err", [](const System& sys, Field field) { field.number(100 * sys.model.cb_x / sys.model.total_ions_x); }},
+    {&PunchSettings::temp, "temp", "temp(C)",
+     [](const System& sys, Field field) { field.temperature(sys.model.tc_x); }},
+    {&PunchSettings::alk, "Alk", "Alk(eq/kgw)",
+     [](const System& sys, Field field) {
+       field.number(sys.model.total_alkalinity / sys.model.mass_water_aq_x);
+     }},
+    {&PunchSettings::mu, "mu", "mu",
+     [](const System& sys, Field field) { field.number(sys.model.mu_x); }},
+    {&PunchSettings::water, "mass_H2O", "mass_H2O",
+     [](const System& sys, Field field) { field.number(sys.model.mass_water_aq_x); }},
+    {&PunchSettings::charge_balance, "charge", "charge(eq)",
+     [](const System& sys, Field field) { field.number(sys.model.cb_x); }},
+    {&PunchSettings::percent_error, "pct_err", "pct_err",
+     [](const System& sys, Field field) { field.number(sys.model.percent_error()); }},
 }};
 
 }  // namespace

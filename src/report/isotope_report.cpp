@@ -101,8 +101,9 @@ void print_isotope_alphas(System& sys) {
     if (alpha->value == MISSING) continue;
     msg.report("%-37s%14.5g%14.5g", with_blanks(alpha->name), alpha->value,
                alpha->value > 0 ? 1000 * std::log(alpha->value) : NO_FRACTIONATION);
-    if (alpha->named_logk)
+    if (alpha->named_logk) {
       msg.report("%14.5g", 1000 * LOG_10 * calc_logk_n(sys, alpha->named_logk));
+    }
     msg.report("\n");
   }
   msg.report("\n");
@@ -110,8 +111,9 @@ void print_isotope_alphas(System& sys) {
 
 void punch_isotopes(System& sys) {
   if (!sys.punch.in) return;
-  for (const PunchItem& item : sys.punch.isotopes)
+  for (const PunchItem& item : sys.punch.isotopes) {
     punch_amount(sys, isotope_column(sys, item.name));
+  }
 }
 
 void punch_calculate_values(System& sys) {

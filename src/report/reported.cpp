@@ -50,12 +50,6 @@ Saturation saturation_of(const System& sys, const Phase& phase, double la_electr
   return {log_iap, k_calc(rxn.logk, sys.model.tk_x)};
 }
 
-double model_saturation_index(const Phase& phase) {
-  double log_iap = 0;
-  for (const RxnToken& term : phase.rxn_model.terms()) log_iap += term.coef * term.species->la;
-  return log_iap - phase.lk;
-}
-
 double moles_at_start(const Progress& progress, const PurePhase& pure_phase) {
   return progress.in_transport_cell() ? pure_phase.initial_moles
                                       : pure_phase.moles + pure_phase.delta;

@@ -45,9 +45,6 @@ struct Saturation {
 /// Call it under `show_water_activity`.
 Saturation saturation_of(const System& sys, const Phase& phase, double la_electron);
 
-/// Of a phase that is in the model; for a gas it is the log of the partial pressure.
-double model_saturation_index(const Phase& phase);
-
 /// Moles of an equilibrium phase when the step, or in a transport cell the shift, began.
 double moles_at_start(const Progress& progress, const PurePhase& pure_phase);
 /// Moles that the phase of an unknown has gained since then.

@@ -36,7 +36,7 @@ void punch_aqueous(System& sys) {
     punch_amount(sys, in_model(item) ? item.species->moles / kgw : 0);
   }
   for (const PunchItem& item : sys.punch.activities) {
-    punch_amount(sys, in_model(item) ? log_activity(sys, item.name) : NOT_IN_MODEL);
+    punch_amount(sys, in_model(item) ? log_activity(sys, item.species) : NOT_IN_MODEL);
   }
 }
 
@@ -76,17 +76,10 @@ void punch_gases(System& sys) {
   for (const PunchItem& item : sys.punch.gases) punch_amount(sys, gas_moles(gas_phase, item.phase));
 }
 
-const KineticsComp* find_reactant(const Kinetics* kinetics, Name name) {
-  if (!kinetics) return nullptr;
-  for (const KineticsComp& comp : kinetics->comps) {
-    if (equal_nocase(comp.rate_name, name)) return &comp;
-  }
-  return nullptr;
-}
-
 void punch_kinetics(Store& store) {
+  const Kinetics* kinetics = store.use.kinetics.ptr;
   for (const PunchItem& item : store.punch.kinetics) {
-    const KineticsComp* comp = find_reactant(store.use.kinetics.ptr, item.name);
+    const KineticsComp* comp = kinetics ? find_reactant(*kinetics, item.name) : nullptr;
     punch_amount(store, comp ? comp->m : 0);
     punch_amount(store, comp ? moles_reacted(store.progress, *comp) : -0.0);
   }
@@ -140,7 +133,8 @@ void punch_text(Store& store, std::string_view text, std::string_view heading) {
 }
 
 void punch_number(Store& store, Format<double> format, double value, std::string_view heading) {
-  fpunchf(store.msg, heading, store.punch.high_precision ? Format<double>("%20.12e\t") : format, value);
+  fpunchf(store.msg, heading, store.punch.high_precision ? Format<double>("%20.12e\t") : format,
+          value);
 }
 
 void punch_amount(Store& store, double value, std::string_view heading) {

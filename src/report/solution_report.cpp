@@ -99,8 +99,7 @@ void print_description(System& sys) {
   print_amount(msg, "Total CO2 (mol/kg)", model.total_co2 / kgw);
   print_property(msg, "Temperature (deg C)", "%7.3f", model.tc_x);
   print_amount(msg, "Electrical balance (eq)", model.cb_x);
-  print_property(msg, "Percent error, 100*(Cat-|An|)/(Cat+|An|)", "%6.2f",
-                 100 * model.cb_x / model.total_ions_x);
+  print_property(msg, "Percent error, 100*(Cat-|An|)/(Cat+|An|)", "%6.2f", model.percent_error());
   print_property(msg, "Iterations", "%3d", model.iterations);
   if (db.brine.active()) {
     print_property(msg, "Gamma iterations", "%3d", model.gamma_iterations);

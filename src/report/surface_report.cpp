@@ -4,6 +4,7 @@
 #include "report/blocks.h"
 #include "report/report.h"
 #include "report/reported.h"
+#include "solver/electrostatics.h"
 #include "solver/queries.h"
 #include "store/headings.h"
 #include "util/numbers.h"
@@ -26,13 +27,6 @@ constexpr double M3_PER_KG_WATER = 1e-3;
 template <class... Args>
 void print_value(Messages& msg, double value, Format<Args...> label, const Args&... args) {
   msg.report("\t%11.3e  %s\n", value, sformat<Args...>(label, args...));
-}
-
-/// Volts per unit of log10 of the Boltzmann factor.
-double nernst_slope(double tk) { return LOG_10 * R_KJ * tk / F_KJ_VOLT; }
-
-std::string_view surface_name(const Unknown& unknown) {
-  return surface_name_of(unknown.masters.front()->element->name);
 }
 
 void print_site_species(System& sys, const Unknown& site, const Style& style) {
@@ -154,7 +148,7 @@ void print_area_layer_and_sites(System& sys, const Unknown& charge_unknown, cons
 
 /// Writes the name and the charge of the surface of an unknown, and answers the charge, eq.
 double print_surface_charge(System& sys, const Unknown& unknown) {
-  const std::string_view name = surface_name(unknown);
+  const std::string_view name = surface_of(unknown);
   const bool has_layer = sys.model.dl_type_x != DlType::none;
   const double charge = has_layer || unknown.type == UnknownType::surface
                             ? calc_surface_charge(sys, name)
@@ -187,18 +181,13 @@ void print_uncharged_site(System& sys, const Unknown& site) {
   print_site_species(sys, site, STANDARD);
 }
 
-/// The unknowns of planes 1 and 2 follow that of plane 0.
-const Unknown& plane_unknown(const Model& model, const Unknown& plane0, int plane) {
-  return model.x[plane0.number + plane];
-}
-
 void print_plane_charges(System& sys, const Unknown& plane0) {
   Messages& msg = sys.msg;
   const SurfaceCharge& record = *plane0.surface_charge;
   const double eq_per_sigma = record.area() / F_COULOMB;
   std::array<double, PLANES> charge{};
   for (int plane = 0; plane < PLANES; ++plane) {
-    charge[plane] = plane_unknown(sys.model, plane0, plane).calculated;
+    charge[plane] = outer_plane(plane0, plane).calculated;
   }
   for (const Unknown* site : plane0.site_unknowns) {
     charge[0] += site->moles * site->master_species().z;
@@ -217,11 +206,9 @@ void print_plane_charges(System& sys, const Unknown& plane0) {
 void print_cd_music_surface(System& sys, const Unknown& plane0) {
   Messages& msg = sys.msg;
   const SurfaceCharge& charge = *plane0.surface_charge;
-  const auto la = [&](int plane) {
-    return plane_unknown(sys.model, plane0, plane).master_species().la;
-  };
+  const auto la = [&](int plane) { return outer_plane(plane0, plane).master_species().la; };
 
-  msg.report("%-14s\n", surface_name(plane0));
+  msg.report("%-14s\n", surface_of(plane0));
   print_plane_charges(sys, plane0);
   if (charge.area() > 0) {
     print_value(msg, charge.sigma0, "sigma, plane 0, C/m**2");

@@ -198,6 +198,11 @@ std::optional<int> g_index_of(const SurfaceCharge& charge, double z) {
   return std::nullopt;
 }
 
+double surface_excess(const SurfaceCharge& charge, double z) {
+  const std::optional<int> index = g_index_of(charge, z);
+  return index ? charge.g[*index].g : 0;
+}
+
 bool excess_has_settled(const Knobs& knobs, double before, double now) {
   return std::abs(now - before) <= knobs.convergence_tolerance * std::max(std::abs(now), 1.0);
 }
@@ -216,8 +221,7 @@ void sum_diffuse_layer(const System& sys, const SurfaceCharge& charge, EltList& 
   totals.clear();
   for (const Species* s : model.s_x) {
     if (!s->is_solute()) continue;
-    const std::optional<int> index = g_index_of(charge, s->z);
-    const double g = index ? charge.g[*index].g : 0;
+    const double g = surface_excess(charge, s->z);
     add_elt_list(totals, s->elts, under(s->lm) * (charge.mass_water + model.mass_water_aq_x * g));
   }
   add_elt_list(totals, sys.db.s_h2o->elts, charge.mass_water / model.gfw_water);

@@ -31,6 +31,8 @@ const std::vector<ChargeGroup>& sum_charge_groups(System& sys);
 
 /// The entry of `charge.g` for solutes of charge z.
 std::optional<int> g_index_of(const SurfaceCharge& charge, double z);
+/// The excess factor of that entry, or 0 without one.
+double surface_excess(const SurfaceCharge& charge, double z);
 
 /// Points every solute's `diff_layer[index]` at the entry of `charge.g` for its charge.
 void link_solutes(Model& model, SurfaceCharge& charge, int index);

@@ -153,10 +153,6 @@ class DonnanLayer {
   double potential_;
 };
 
-std::string_view surface_name(const Unknown& x) {
-  return surface_name_of(x.masters.front()->element->name);
-}
-
 double surface_volts(const Model& model, const Unknown& x) {
   return 2 * ln_activity(x) * thermal_voltage(model.tk_x);
 }
@@ -170,7 +166,7 @@ void calc_init_donnan(System& sys) {
     link_solutes(sys.model, *x.surface_charge, index);
     if (sys.knobs.debug_diffuse_layer) {
       sys.msg.report("\nDonnan init on %s : charge, \tg, \tdg, Psi_surface = %8f V. \n",
-                     surface_name(x), surface_volts(sys.model, x));
+                     surface_of(x), surface_volts(sys.model, x));
       trace_excess_factors(sys.msg, *x.surface_charge);
     }
   });
@@ -185,7 +181,7 @@ bool calc_all_donnan(System& sys) {
     settled &= DonnanLayer(sys, x).update();
     if (debug) {
       sys.msg.report("\nDonnan all on %s (%d): charge, \tg, \tdg, Psi_surface = %8f V. \n",
-                     surface_name(x), index, surface_volts(sys.model, x));
+                     surface_of(x), index, surface_volts(sys.model, x));
       trace_excess_factors(sys.msg, *x.surface_charge);
     }
   });

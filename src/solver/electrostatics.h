@@ -24,6 +24,14 @@ inline double ln_activity(const Unknown& x) { return x.master_species().la * LOG
 /// RT/F, V.
 inline double thermal_voltage(double tk) { return R_KJ * tk / F_KJ_VOLT; }
 
+/// ln 10 RT/F: volts per unit of log10 of a Boltzmann factor.
+inline double nernst_slope(double tk) { return R_KJ * tk * LOG_10 / F_KJ_VOLT; }
+
+/// The name of the surface that the unknown of a site or a plane belongs to.
+inline std::string_view surface_of(const Unknown& x) {
+  return surface_name_of(x.masters.front()->element->name);
+}
+
 /// The unknown of plane 1 or 2 of a CD-MUSIC surface; they follow that of plane 0.
 inline const Unknown& outer_plane(const Unknown& plane0, int plane) { return (&plane0)[plane]; }
 

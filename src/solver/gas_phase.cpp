@@ -20,7 +20,7 @@ void calc_gas_pressures(System& sys) {
       phase.partial_pressure = phase.gas_moles = phase.mole_fraction = 0;
       continue;
     }
-    phase.partial_pressure = exp_10(log_activity_product(phase.rxn_model) - phase.lk);
+    phase.partial_pressure = exp_10(model_saturation_index(phase));
     if (fixed_volume) {
       phase.gas_moles = phase.partial_pressure * gas.volume / (model.tk_x * R_LITER_ATM);
       gas.total_p += phase.partial_pressure;

@@ -26,13 +26,6 @@ void replay(const std::vector<Term>& terms) {
   for (; term != end; ++term) add(*term);
 }
 
-/// The log of the activity product of a reaction that is written in master species.
-inline double log_activity_product(const Rxn& rxn) {
-  double sum = 0;
-  for (const RxnToken& term : rxn.terms()) sum += term.coef * term.species->la;
-  return sum;
-}
-
 /// The run of unknowns of one type that begins at `first`, which may be null.
 inline std::span<Unknown> unknowns_from(Model& model, const Unknown* first) {
   if (!first) return {};

@@ -14,8 +14,9 @@ void update_rewritten_masters(System& sys) {
     work.rewritten_revision = sys.model.revision;
     work.rewritten_species.clear();
     for (const Master* master : sys.db.master) {
-      if (master->in_model == MasterIn::rewritten)
+      if (master->in_model == MasterIn::rewritten) {
         work.rewritten_species.push_back(master->species);
+      }
     }
   }
   for (Species* species : work.rewritten_species) species->la = species->lm + species->lg;

@@ -9,11 +9,6 @@ namespace {
 
 constexpr double SI_OF_UNKNOWN_PHASE = -99;
 
-template <class T>
-T* in_use(const Used<T>& used) {
-  return used.in ? used.ptr : nullptr;
-}
-
 void warn_of_unknown_phase(Messages& msg, std::string_view name) {
   msg.warning_msg("Mineral %s, not found.", name);
 }
@@ -25,18 +20,12 @@ double gap_limit(const SS* s_s, double SS::*limit) {
 
 }  // namespace
 
-double log_iap(const Phase& phase) {
-  double sum = 0;
-  for (const RxnToken& term : phase.rxn_model.terms()) sum += term.coef * term.species->la;
-  return sum;
-}
-
 double saturation_index(Messages& msg, const Phase* phase, std::string_view name) {
   if (!phase) {
     warn_of_unknown_phase(msg, name);
     return SI_OF_UNKNOWN_PHASE;
   }
-  return phase->in_model ? log_iap(*phase) - phase->lk : NO_LOGARITHM;
+  return phase->in_model ? model_saturation_index(*phase) : NO_LOGARITHM;
 }
 
 double saturation_ratio(Messages& msg, const Phase* phase, std::string_view name) {
@@ -44,7 +33,7 @@ double saturation_ratio(Messages& msg, const Phase* phase, std::string_view name
     warn_of_unknown_phase(msg, name);
     return NO_AMOUNT;
   }
-  return phase->in_model ? std::exp((log_iap(*phase) - phase->lk) * LOG_10) : 0;
+  return phase->in_model ? exp_10(model_saturation_index(*phase)) : 0;
 }
 
 double equi_phase(System& sys, const Phase* phase) {
@@ -79,9 +68,7 @@ double find_s_s_comp(const System& sys, const Phase* phase) {
 double kinetics_moles(System& sys, std::string_view rate_name) {
   const Kinetics* kinetics = in_use(sys.use.kinetics);
   if (!kinetics) return 0;
-  for (const KineticsComp& comp : kinetics->comps) {
-    if (equal_nocase(comp.rate_name, rate_name)) return comp.m;
-  }
+  if (const KineticsComp* comp = find_reactant(*kinetics, rate_name)) return comp->m;
   sys.msg.warning_msg("No data for rate %s in KINETICS keyword.", rate_name);
   return 0;
 }

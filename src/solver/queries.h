@@ -30,8 +30,6 @@ double calc_logk_p(System& sys, const Phase* phase);
 double calc_logk_n(const System& sys, const NamedLogk* expression);
 double calc_logk_n(const System& sys, std::string_view expression_name);
 
-/// Log of the ion activity product of a phase that is in the model.
-double log_iap(const Phase& phase);
 // `name` is for the warning about a null phase.
 double saturation_index(Messages& msg, const Phase* phase, std::string_view name);
 double saturation_ratio(Messages& msg, const Phase* phase, std::string_view name);

@@ -144,7 +144,7 @@ bool is_present(const SS& s_s) {
   double saturation = 0;
   for (const SSComp& comp : s_s.comps) {
     const Phase& phase = *comp.phase;
-    if (phase.in_model) saturation += exp_10(log_activity_product(phase.rxn_model) - phase.lk);
+    if (phase.in_model) saturation += exp_10(model_saturation_index(phase));
   }
   return saturation > 1;
 }

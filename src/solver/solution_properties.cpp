@@ -11,7 +11,6 @@ namespace {
 constexpr double MIN_CONDUCTING_LM = -9;
 /// F^2/RT at 25 Celsius, from m2/s times mol/L to microsiemens/cm.
 constexpr double NERNST_EINSTEIN = 37557800850899.555;
-constexpr double VISCOSITY_25 = 0.88862;
 
 constexpr double MIN_DENSITY = 0.5;  // g/cm3
 constexpr double MAX_DENSITY = 2.0;
@@ -91,7 +90,7 @@ double calc_SC(const System& sys) {
     const double exponent = mobility_exponent(std::abs(s->z), sys.model.mu_x);
     sum += s->dw * s->z * s->z * under(s->lm + std::min(0.0, exponent * s->lg));
   }
-  return VISCOSITY_25 / viscosity(sys.model.tc_x) * sum * NERNST_EINSTEIN;
+  return VISCOSITY_AT_25 / viscosity(sys.model.tc_x) * sum * NERNST_EINSTEIN;
 }
 
 double calc_dens(const System& sys) {

@@ -7,8 +7,6 @@
 namespace lumivo {
 namespace {
 
-double power_of_ten(double x) { return std::exp(x * LOG_10); }
-
 bool in_model(const Species* species) { return species && species->in_model; }
 
 bool has_molality(const System& sys, const Species* species) {
@@ -34,8 +32,8 @@ double log_k_as_defined(System& sys, const LogkInput* definition) {
 }  // namespace
 
 double activity(const System& sys, const Species* species) {
-  if (is_water_or_electron(sys, species)) return power_of_ten(species->la);
-  return in_model(species) ? power_of_ten(species->lm + species->lg) : NO_AMOUNT;
+  if (is_water_or_electron(sys, species)) return exp_10(species->la);
+  return in_model(species) ? exp_10(species->lm + species->lg) : NO_AMOUNT;
 }
 
 double log_activity(const System& sys, const Species* species) {
@@ -54,7 +52,7 @@ double log_molality(const System& sys, const Species* species) {
 }
 
 double activity_coefficient(const System& /*sys*/, const Species* species) {
-  return has_activity_coefficient(species) ? power_of_ten(species->lg) : 0;
+  return has_activity_coefficient(species) ? exp_10(species->lg) : 0;
 }
 
 double log_activity_coefficient(const System& /*sys*/, const Species* species) {

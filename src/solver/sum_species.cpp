@@ -67,8 +67,9 @@ void sum_unknowns(Model& model) {
 
 void settle_phases(System& sys) {
   Model& model = sys.model;
-  for (Unknown& x : unknowns_from(model, model.pure_phase_unknown))
+  for (Unknown& x : unknowns_from(model, model.pure_phase_unknown)) {
     x.moles = std::max(x.moles, 0.0);
+  }
   GasPhase* gas = sys.use.gas_phase.ptr;
   if (model.gas_unknown && gas && gas->type == GasPhaseType::fixed_pressure) {
     gas->total_moles = model.gas_unknown->moles;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "solver/electrostatics.h"
 #include "solver/queries.h"
 
 namespace lumivo {
@@ -49,7 +50,7 @@ void system_total_elements(const System& sys, Inventory& found) {
   for (const Master* master : sys.db.master) {
     const bool present =
         master->is_primary ? master->element_total > 0 : master->in_model != MasterIn::not_in;
-    if (!present || master->species == sys.db.s_hplus || master->species == sys.db.s_h2o) continue;
+    if (!present || is_element_of_water(sys.db, *master)) continue;
 
     const SpeciesType type = master->species->type;
     const bool dissolved = type <= SpeciesType::solid;
@@ -64,7 +65,7 @@ void system_total_elements(const System& sys, Inventory& found) {
 void system_total_si(const System& sys, Inventory& found) {
   for (const Phase* phase : sys.db.phases) {
     if (!phase->in_model || phase->type != SpeciesType::solid) continue;
-    const double si = log_iap(*phase) - phase->lk;
+    const double si = model_saturation_index(*phase);
     found.list({phase->name, "phase", si});
     found.sys_tot = std::max(found.sys_tot, si);
   }
@@ -162,7 +163,7 @@ void find_in_diffuse_layers(const System& sys, const Constituent& sought, Invent
       moles = moles.value_or(0) +
               *coef * diffuse_layer_moles(sys, *x.surface_charge, *species, enrichment);
     }
-    if (moles) found.add({surface_name_of(x.masters.front()->element->name), "diff", *moles});
+    if (moles) found.add({surface_of(x), "diff", *moles});
   }
 }
 

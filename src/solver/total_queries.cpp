@@ -1,25 +1,21 @@
 #include <algorithm>
 #include <array>
 
+#include "prep/redox.h"
+#include "solver/diffuse_layer.h"
+#include "solver/electrostatics.h"
 #include "solver/queries.h"
 #include "util/numbers.h"
 
 namespace lumivo {
 namespace {
 
-/// Moles of a master; of an element with valence states, the sum of those, which follow it.
+/// Moles of a master; of an element with valence states, the sum of those.
 double master_moles(const Database& db, const Master& master) {
-  if (!master.is_primary || !master.species->secondary) return master.total;
+  if (!has_valence_states(master)) return master.total;
   double moles = 0;
-  for (int i = master.number + 1; i < isize(db.master); ++i) {
-    if (db.master[i]->element->primary != &master) break;
-    moles += db.master[i]->total;
-  }
+  for (const Master* state : valence_states(db, master)) moles += state->total;
   return moles;
-}
-
-std::string_view surface_of(const Unknown& x) {
-  return surface_name_of(x.masters.front()->element->name);
 }
 
 const Unknown* find_surface_unknown(const Model& model, UnknownType type, OptionalName name) {
@@ -48,9 +44,6 @@ constexpr std::array<ElectricQuantity, 9> ELECTRIC_QUANTITIES = {{
     {"sigma1", Electric::charge_density, 1},
     {"sigma2", Electric::charge_density, 2},
 }};
-
-/// ln 10 RT/F, V.
-double nernst_slope(double tk) { return R_KJ * tk * LOG_10 / F_KJ_VOLT; }
 
 /// The master of a CD-MUSIC plane has the activity exp(-F psi / RT).
 double plane_potential(const System& sys, OptionalName surface_name, int plane) {
@@ -98,14 +91,6 @@ double element_in_diffuse_layer(const System& sys, const SurfaceCharge& charge,
     if (coef != 0) moles += coef * diffuse_layer_moles(sys, charge, *species, species->erm_ddl);
   }
   return moles;
-}
-
-/// The excess g of the species of one ionic charge.
-double surface_excess(const SurfaceCharge& charge, double z) {
-  for (const DiffuseLayerG& entry : charge.g) {
-    if (equal(entry.charge, z, COEF_TOLERANCE)) return entry.g;
-  }
-  return 0;
 }
 
 }  // namespace

@@ -11,6 +11,10 @@ constexpr double R_LITER_ATM = 0.0820597;  // gas constant, L atm/(mol K)
 constexpr double F_COULOMB = 96493.5;      // Faraday constant, C/mol
 constexpr double F_KJ_VOLT = 96.4935;      // Faraday constant, kJ/(V mol)
 constexpr double WATER_MOLES_PER_KG = 55.50837;
+constexpr double KG_PER_GRAM = 1e-3;
+
+/// The temperature of a solution or a reaction step that is given none.
+constexpr double DEFAULT_CELSIUS = 25;
 
 /// Moles at or below which an element or a reactant counts as absent.
 constexpr double MIN_TOTAL = 1e-25;
@@ -26,5 +30,8 @@ inline double viscosity(double tc) {
   const double d = tc - 20;
   return std::pow(10.0, -(1.37023 * d + 0.000836 * d * d) / (tc + 109));
 }
+
+/// The `viscosity` at which diffusion coefficients are tabulated.
+constexpr double VISCOSITY_AT_25 = 0.88862;
 
 }  // namespace lumivo

@@ -114,4 +114,9 @@ inline std::string_view surface_name_of(std::string_view site) {
   return site.substr(0, site.find('_'));
 }
 
+/// Hydrogen and oxygen, whose amounts are mostly those of the water and are totalled apart.
+inline bool is_element_of_water(const Database& db, const Master& master) {
+  return master.species == db.s_hplus || master.species == db.s_h2o;
+}
+
 }  // namespace lumivo

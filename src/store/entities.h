@@ -55,6 +55,12 @@ struct Used {
   T* ptr = nullptr;  // null until resolved
 };
 
+/// The entity if the calculation uses one of its kind, else null.
+template <class T>
+T* in_use(const Used<T>& used) {
+  return used.in ? used.ptr : nullptr;
+}
+
 struct UseRecord {
   Used<Solution> solution;
   Used<PpAssemblage> pp_assemblage;

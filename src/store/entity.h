@@ -38,6 +38,9 @@ struct Entity {
 constexpr int STAGED_SYSTEM = -1;  // the total system of the current step
 constexpr int WORKING_COPY = -2;   // what a batch reaction works on
 
+/// The number under which the result of a stagnant cell waits.
+constexpr int working_copy_of(int stagnant_cell) { return WORKING_COPY - stagnant_cell; }
+
 enum class EntityType {
   solution,
   reaction,

@@ -62,12 +62,12 @@ void mark_as_copy(SSAssemblage& assemblage) { assemblage.new_def = false; }
 
 void mark_as_copy(Exchange& exchange) {
   exchange.equilibrate = false;
-  exchange.n_solution = -2;
+  exchange.n_solution = NO_SOLUTION_OF_EXCHANGE;
 }
 
 void mark_as_copy(Surface& surface) {
   surface.equilibrate = false;
-  surface.n_solution = -10;
+  surface.n_solution = NO_SOLUTION_OF_SURFACE;
   if (!surface.is_electrostatic()) surface.charge.clear();
   for (SurfaceCharge& charge : surface.charge) charge.g.clear();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/scoped_value.h"
+#include "util/text.h"
 
 namespace lumivo {
 namespace {
@@ -11,12 +12,6 @@ constexpr auto npos = std::string_view::npos;
 
 /// Groups and hydrates are read by recursion, which must not exhaust the stack.
 constexpr int MAX_NESTING = 256;
-
-std::string_view take(std::string_view& cursor, std::size_t length) {
-  const std::string_view taken = cursor.substr(0, length);
-  cursor.remove_prefix(taken.size());
-  return taken;
-}
 
 /// The length of the element name that a text begins with; npos when its bracket is never closed.
 std::size_t element_name_length(std::string_view text) {

@@ -137,6 +137,14 @@ struct Kinetics : Entity {
   int stiff_steps = 100;
 };
 
+/// The reactant of that rate name, ignoring case, or null.
+inline const KineticsComp* find_reactant(const Kinetics& kinetics, std::string_view rate_name) {
+  for (const KineticsComp& comp : kinetics.comps) {
+    if (equal_nocase(comp.rate_name, rate_name)) return &comp;
+  }
+  return nullptr;
+}
+
 struct MixComp {
   int n_solution = 0;
   double fraction = 0;

@@ -21,6 +21,8 @@ struct SiteComp {
   Name phase_name;
   Name rate_name;
   double phase_proportion = 0;  // sites per mole of it
+
+  bool is_related() const { return phase_name || rate_name; }
 };
 
 struct ExchangeComp : SiteComp {
@@ -99,6 +101,10 @@ struct Surface : Entity {
     return type == SurfaceType::ddl || type == SurfaceType::cd_music;
   }
 };
+
+// The `n_solution` of a copy or a result, which has no solution to equilibrate with.
+constexpr int NO_SOLUTION_OF_EXCHANGE = -2;
+constexpr int NO_SOLUTION_OF_SURFACE = -10;
 
 /// A copy without its diffuse-layer table.
 SurfaceCharge surface_charge_duplicate(const SurfaceCharge& charge);

@@ -184,4 +184,26 @@ struct NamedLogk : LogkInput {
 /// The alkalinity of a reaction that is written in master species.
 double calc_alk(Messages& msg, const Rxn& rxn);
 
+/// Whether an entry of a component's totals is its sites of that kind.
+inline bool is_site(const EltCoef& entry, SpeciesType kind) {
+  return entry.element->master && entry.element->master->type == kind;
+}
+
+/// Whether a master is that of an element with valence states.
+inline bool has_valence_states(const Master& master) {
+  return master.is_primary && master.species->secondary;
+}
+
+/// The log of the activity product of a reaction that is written in master species.
+inline double log_activity_product(const Rxn& rxn) {
+  double sum = 0;
+  for (const RxnToken& term : rxn.terms()) sum += term.coef * term.species->la;
+  return sum;
+}
+
+/// Of a phase that is in the model; for a gas it is the log of the partial pressure.
+inline double model_saturation_index(const Phase& phase) {
+  return log_activity_product(phase.rxn_model) - phase.lk;
+}
+
 }  // namespace lumivo

@@ -20,7 +20,7 @@ void check_input(Store& store) {
         "KINETIC reaction(s) defined, but time_step is not defined in ADVECTION keyword.");
     break;
   }
-  if (store.msg.input_error > 0) store.msg.fatal_msg("Program terminating due to input errors.");
+  store.msg.stop_on_input_errors();
 }
 
 bool reports_progress(const Store& store) { return store.pr.use && store.pr.all; }

@@ -68,8 +68,9 @@ void mcd_mix_run(Store& store, const Cells& cells, McdFluxes& fluxes, double t_m
     const ElementFluxes& moved =
         fluxes.mcd_interface_fluxes({.first = i, .second = i + 1, .time = t_mix});
     if (!column.is_boundary(i)) apply_fluxes(store, cells.solution(i), moved, Role::donor);
-    if (!column.is_boundary(i + 1))
+    if (!column.is_boundary(i + 1)) {
       apply_fluxes(store, cells.solution(i + 1), moved, Role::receiver);
+    }
   });
 }
 

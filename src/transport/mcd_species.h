@@ -26,7 +26,6 @@ struct McdCell {
 
 /// D(T) / D(25 Celsius) by the Stokes-Einstein relation.
 inline double diffusion_temperature_factor(double tc, double tk) {
-  constexpr double VISCOSITY_AT_25 = 0.88862;
   return tk * VISCOSITY_AT_25 / (T_REFERENCE * viscosity(tc));
 }
 

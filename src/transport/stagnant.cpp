@@ -6,9 +6,6 @@
 namespace lumivo {
 namespace {
 
-/// The number under which the result of a stagnant cell waits.
-int staged(int stagnant_cell) { return WORKING_COPY - stagnant_cell; }
-
 void finish_cell(ColumnRun& run, int cell, RunOfShift place) {
   if (place == RunOfShift::earlier) return saver(run.reactor);
   run.print(cell);
@@ -74,7 +71,7 @@ void stagnant_exchange(ColumnRun& run, int mobile_cell, RunOfShift place) {
   EntityStore<Solution>& solutions = run.reactor.entities.solution;
   for (int layer = 1; layer <= layers; ++layer) {
     const int cell = run.column.stagnant_cell(mobile_cell, layer);
-    if (run.cells.exists(cell)) solutions.duplicate(staged(cell), cell);
+    if (run.cells.exists(cell)) solutions.duplicate(working_copy_of(cell), cell);
   }
   if (has_partner) solutions.duplicate(WORKING_COPY, mobile_cell);
 }

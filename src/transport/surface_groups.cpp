@@ -194,8 +194,7 @@ class GroupChange {
   SurfaceComp renamed(SurfaceComp comp) const {
     comp.formula = renamed(comp.formula);
     for (EltCoef& total : comp.totals) {
-      const Master* master = total.element->master;
-      if (!master || master->type != SpeciesType::surface) continue;
+      if (!is_site(total, SpeciesType::surface)) continue;
       total.element = &store_.db.element_store(renamed(total.element->name));
       comp.master = total.element->master;
     }

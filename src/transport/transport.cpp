@@ -10,10 +10,6 @@
 namespace lumivo {
 namespace {
 
-void stop_after_input_errors(Messages& msg) {
-  if (msg.input_error > 0) msg.fatal_msg("Program terminating due to input errors.");
-}
-
 void report_missing(Messages& msg, int cell) {
   msg.input_error_msg("Solution %d is needed for transport, but is not defined.", cell);
 }
@@ -38,7 +34,7 @@ void require_solutions(Store& store) {
   }
   provide_boundary(store, 0, 1, FlowDirection::forward);
   provide_boundary(store, n + 1, n, FlowDirection::back);
-  stop_after_input_errors(store.msg);
+  store.msg.stop_on_input_errors();
 }
 
 void equilibrate_initial_cell(ColumnRun& run, int cell) {
@@ -97,7 +93,7 @@ void transport(Reactor& reactor) {
   equilibrate_initial_solutions(run);
   set_up_mixing(run);
   reactor.model.last_model.force_prep = true;
-  stop_after_input_errors(reactor.msg);
+  reactor.msg.stop_on_input_errors();
 
   for (long long step = column.transport_start; step <= column.count_shifts; ++step) {
     progress.transport_step = static_cast<int>(step);

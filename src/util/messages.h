@@ -86,6 +86,11 @@ class Messages {
     throw FatalError{input_error};
   }
 
+  /// Ends the running stage if any input error has been counted.
+  void stop_on_input_errors(std::string_view text = "Program terminating due to input errors.") {
+    if (input_error > 0) fatal_msg("%s", text);
+  }
+
   template <class... Args>
   void warning_msg(Format<Args...> format, const Args&... args) {
     if (has_sink(OutputKind::warning)) {

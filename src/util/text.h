@@ -28,6 +28,13 @@ constexpr bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+/// Takes up to `length` characters off the cursor.
+constexpr std::string_view take(std::string_view& cursor, std::size_t length) {
+  const std::string_view taken = cursor.substr(0, length);
+  cursor.remove_prefix(taken.size());
+  return taken;
+}
+
 /// Whether a character may appear in a reaction equation.
 bool islegit(char c);
 

@@ -2,7 +2,7 @@
  *
  * Every function that answers an int answers 1 for success and 0 for failure. The text of an error
  * goes to the run's report or, without one, to standard error. Runs share nothing, so different
- * threads may drive different runs. */
+ * threads may drive different runs. A pointer to an array or to a result must not be null. */
 #ifndef LUMIVO_HOST_H
 #define LUMIVO_HOST_H
 
@@ -50,7 +50,8 @@ LUMIVO_API int lumivo_run_cell(struct lumivo_run* run, const struct lumivo_cell*
 /* Closes the files and releases the run; fails when a file could not be written. */
 LUMIVO_API int lumivo_end(struct lumivo_run* run);
 
-/* Each replaces the steps of an entity by one, and fails when there is none of that number. */
+/* Each replaces the steps of an entity by one, and fails when there is none of that number or
+ * the value is not finite. */
 LUMIVO_API int set_reaction_moles(struct lumivo_run* run, int n_user, double moles);
 LUMIVO_API int set_reaction_temperature(struct lumivo_run* run, int n_user, double celsius);
 LUMIVO_API int set_kinetics_time(struct lumivo_run* run, int n_user, double seconds);

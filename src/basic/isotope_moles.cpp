@@ -5,23 +5,10 @@
 #include <vector>
 
 #include "solver/queries.h"
+#include "store/isotope_units.h"
 
 namespace lumivo {
 namespace {
-
-enum class IsotopeUnits { permil, percent, tritium_units, picocuries, unknown };
-
-IsotopeUnits units_of(const MasterIsotope& isotope) {
-  static constexpr std::pair<std::string_view, IsotopeUnits> NAMES[] = {
-      {"permil", IsotopeUnits::permil},    {"pct", IsotopeUnits::percent},
-      {"pmc", IsotopeUnits::percent},      {"tu", IsotopeUnits::tritium_units},
-      {"pci/l", IsotopeUnits::picocuries},
-  };
-  for (const auto& [name, units] : NAMES) {
-    if (equal_nocase(isotope.units, name)) return units;
-  }
-  return IsotopeUnits::unknown;
-}
 
 /// The isotope of that name, if it is one of the element's.
 MasterIsotope* isotope_of(const Database& db, const Element& element, std::string_view name) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <type_traits>
 
@@ -80,6 +81,7 @@ lumivo_run* lumivo_start(const char* database, const char* problem, const char* 
 }
 
 int lumivo_run_cell(lumivo_run* run, const lumivo_cell* cell) {
+  if (!cell) return 0;
   return exported(run, [&] {
     if (cell->number < 0) run->msg.fatal_msg("Solution %d not found.", cell->number);
     run->host.cell_volume = cell->volume;
@@ -102,15 +104,20 @@ int lumivo_end(lumivo_run* run) {
 }
 
 int set_reaction_moles(lumivo_run* run, int n_user, double moles) {
-  return exported(run, [&] { return lumivo::set_reaction_moles(*run, n_user, moles); });
+  return exported(
+      run, [&] { return std::isfinite(moles) && lumivo::set_reaction_moles(*run, n_user, moles); });
 }
 
 int set_reaction_temperature(lumivo_run* run, int n_user, double celsius) {
-  return exported(run, [&] { return lumivo::set_reaction_temperature(*run, n_user, celsius); });
+  return exported(run, [&] {
+    return std::isfinite(celsius) && lumivo::set_reaction_temperature(*run, n_user, celsius);
+  });
 }
 
 int set_kinetics_time(lumivo_run* run, int n_user, double seconds) {
-  return exported(run, [&] { return lumivo::set_kinetics_time(*run, n_user, seconds); });
+  return exported(run, [&] {
+    return std::isfinite(seconds) && lumivo::set_kinetics_time(*run, n_user, seconds);
+  });
 }
 
 int build_tally_table(lumivo_run* run) {

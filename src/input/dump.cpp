@@ -1,5 +1,6 @@
 #include "input/dump.h"
 
+#include "input/dump_isotopes.h"
 #include "input/dump_stream.h"
 
 namespace lumivo {
@@ -153,9 +154,8 @@ void dump_solution(Store& store, int n_user) {
   } else {
     out.write("\twater %9.5f\n", solution->mass_water);
   }
-  for (const Conc& conc : solution->totals) {
-    out.write("\t%-6s %s\n", conc.description,
-              out.precise("%13.5e", conc.moles / solution->mass_water));
+  for (const NameCoef& line : concentration_lines(store.db, *solution)) {
+    out.write("\t%-6s %s\n", line.name, out.precise("%13.5e", line.coef));
   }
 }
 

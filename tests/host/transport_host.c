@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
 
   CHECK(set_reaction_moles(run, 1, 1e-3) && set_reaction_temperature(run, 1, 30));
   CHECK(set_kinetics_time(run, 1, 100) && !set_kinetics_time(run, 2, 100));
+  CHECK(!set_reaction_moles(run, 1, NAN) && !set_kinetics_time(run, 1, NAN));
+  CHECK(!set_reaction_temperature(run, 1, INFINITY) && !lumivo_run_cell(run, NULL));
   check_step(run, rows, columns, 0);
   check_step(run, rows, columns, 100);
 

@@ -1,8 +1,8 @@
 #include "input/dump.h"
 
 #include "support/test_run.h"
-#include "transport/inventory.h"
 #include "support/three_planes.h"
+#include "transport/inventory.h"
 
 namespace lumivo::testing {
 namespace {
@@ -49,6 +49,43 @@ void expect_same_cell(TestRun& actual, TestRun& expected, int cell) {
   EXPECT_NEAR(a.ph, b.ph, DUMP_PRECISION);
   EXPECT_NEAR(a.tc, b.tc, 0.05);
   EXPECT_NEAR(actual.moles_in_solution(cell, "Zn"), expected.moles_in_solution(cell, "Zn"), 1e-8);
+}
+
+TEST(DumpedSolution, GivesMinorIsotopesAsTheRatiosThatSolutionReads) {
+  const std::string isotopes = R"(
+SOLUTION_MASTER_SPECIES
+  [37Cl] [37Cl]- 0 37 37
+  [36Cl] [36Cl]- 0 36 36
+  D D2O 0 2 2
+  T HTO 0 3 3
+SOLUTION_SPECIES
+  [37Cl]- = [37Cl]-
+  [36Cl]- = [36Cl]-
+  D2O = D2O
+  HTO = HTO
+ISOTOPES
+  Cl
+  -isotope [37Cl] permil 0.32
+  -isotope [36Cl] pct 1e-4
+  H
+  -isotope D permil 1.5576e-4
+  -isotope T TU 1e-12
+END
+)";
+  TestRun original;
+  original.simulate(isotopes +
+                    "SOLUTION 1\n water 2\n Na 3\n Cl 3\n [37Cl] -3.5\n [36Cl] 80\n D -60\n T 9\n");
+  dump_solution(original, 1);
+  const std::string dumped = original.out.text(OutputKind::dump);
+  EXPECT_THAT(dumped, ::testing::ContainsRegex("Cl +3.00000e-03.*37Cl. +-3.50000e"));
+
+  TestRun copy;
+  copy.simulate(isotopes + dumped);
+  for (const char* element : {"Cl", "[37Cl]", "[36Cl]", "D", "T"}) {
+    const double moles = original.moles_in_solution(1, element);
+    EXPECT_GT(moles, 0) << element;
+    EXPECT_NEAR(copy.moles_in_solution(1, element), moles, 1e-5 * moles) << element << dumped;
+  }
 }
 
 class DumpedEntities : public ::testing::TestWithParam<Case> {};

@@ -12,6 +12,7 @@ void check_input(Store& store) {
   const AdvectionSettings& settings = store.advection;
   for (int cell = 0; cell <= settings.count_ad_cells; ++cell) {
     if (store.entities.solution.search(cell)) continue;
+    store.hooks.poll_interrupt();
     store.msg.input_error_msg("Solution %d is needed for advection, but is not defined.", cell);
   }
   for (int cell = 1; settings.advection_kin_time <= 0 && cell <= settings.count_ad_cells; ++cell) {

@@ -62,7 +62,7 @@ class SubsetSolver {
   std::vector<double> work_array_;
   std::vector<double> x_;
   std::vector<double> res_;
-  std::vector<double> echelon_;  // the independent equalities after elimination
+  std::vector<double> echelon_;      // the independent equalities after elimination
   std::vector<std::size_t> pivots_;  // and the column of each
   L1Workspace workspace_;
 };

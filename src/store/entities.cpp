@@ -2,7 +2,8 @@
 
 namespace lumivo {
 
-Entities::Entities(Messages& msg, const int& simulation, const std::function<void()>& poll_interrupt)
+Entities::Entities(Messages& msg, const int& simulation,
+                   const std::function<void()>& poll_interrupt)
     : solution(msg, simulation, poll_interrupt),
       pp_assemblage(msg, simulation, poll_interrupt),
       exchange(msg, simulation, poll_interrupt),

@@ -29,7 +29,8 @@ TEST(BasicLanguage, Texts) {
 
 TEST(BasicLanguage, Variables) {
   expect_results({
-      {"10 abcdefghijklmnopqrst_1 = 3: LET printx = 4: PUNCH ABCDEFGHIJKLMNOPQRST_2, printx", "3 4"},
+      {"10 abcdefghijklmnopqrst_1 = 3: LET printx = 4: PUNCH ABCDEFGHIJKLMNOPQRST_2, printx",
+       "3 4"},
       {"10 a(2) = 5: a(a(2)) = 7: a(10.4) = a(5) + a(2): PUNCH a(10)", "12"},
       {"10 b(INSTR('ab', 'b'), 10) = 1: PUNCH b(2, 10), b(3, 0)", "1 0"},
       {"10 DIM c(0), t$(1, 2): t$(1, 0) = 'x': PUNCH c(0), t$(0, 2), t$(1, 0)", "0 <> <x>"},
@@ -203,7 +204,8 @@ TEST(BasicContext, DependsOnTheStage) {
   bench.column.cell_data[0].mid_cell_x = 0.25;
   const auto seen_in = [&](State state) {
     bench.progress.state = state;
-    return bench.result_of("10 PUNCH SIM_TIME, TOTAL_TIME, RXN, DIST, STEP_NO, CELL_NO, DESCRIPTION");
+    return bench.result_of(
+        "10 PUNCH SIM_TIME, TOTAL_TIME, RXN, DIST, STEP_NO, CELL_NO, DESCRIPTION");
   };
   EXPECT_EQ(seen_in(State::reaction), "0 0 0.5 0 2 9 <Unknown>");
   EXPECT_EQ(seen_in(State::advection), "3 1000 0 9 3 6 <Cell 6>");
@@ -222,9 +224,10 @@ TEST(BasicContext, ChangesToTheColumn) {
   EXPECT_EQ(bench.result_of("10 FOR i = 0 TO 6: CHANGE_POR(0.5, i): PUNCH GET_POR(i): NEXT"),
             "0 0.5 0.5 0 0.5 0.5 0");
 
-  EXPECT_FALSE(bench.try_run("10 CHANGE_SURF('Sa', 0.5, 'Sb', 1e-9, 2);"
-                             "20 CHANGE_SURF('Sa', 0.5, 'Sb', 1e-9, 3);"
-                             "30 CHANGE_SURF('Sa', 0.5, 7, 1e-9, 1)"));
+  EXPECT_FALSE(
+      bench.try_run("10 CHANGE_SURF('Sa', 0.5, 'Sb', 1e-9, 2);"
+                    "20 CHANGE_SURF('Sa', 0.5, 'Sb', 1e-9, 3);"
+                    "30 CHANGE_SURF('Sa', 0.5, 7, 1e-9, 1)"));
   ASSERT_EQ(bench.column.change_surf.size(), 2U);
   const ChangeSurfRequest& request = bench.column.change_surf[0];
   EXPECT_EQ(sformat("%s %g %s %g %d", request.comp_name, request.fraction, request.new_comp_name,

@@ -179,7 +179,8 @@ TEST(Report, TracesReactions) {
   run.simulate("SOLUTION 1\nFe 1\nEND\n");
   run.out.clear();
   print_reaction(run, run.db.s_search("Fe+3")->rxn);
-  EXPECT_THAT(run.out.report(), ContainsRegex("^Fe\\+3\t\n\n\tlog k:\n.*Reaction:\n.*\t\te-\t-1.0"));
+  EXPECT_THAT(run.out.report(),
+              ContainsRegex("^Fe\\+3\t\n\n\tlog k:\n.*Reaction:\n.*\t\te-\t-1.0"));
   print_master_reactions(run);
   EXPECT_THAT(run.out.report(), HasSubstr("Fe(3)\tFe+3\n\tPrimary reaction\n\t\tFe+3\t"));
 }

@@ -149,10 +149,9 @@ TEST(Transport, HeatFlowsIntoAStagnantZoneAtItsOwnRate) {
 
 TEST(Transport, TheLastTracesOfASpentMineralWashOutWithoutARetry) {
   TestRun run;
-  run.simulate(
-      "PRINT\n -reset false\nSOLUTION 0\n pH 2.7\n Na 1\n Cl 3 charge\n" + water("1-2") +
-      "EQUILIBRIUM_PHASES 1-2\n Calcite 0 0.002\n"
-      "TRANSPORT\n -cells 2\n -shifts 60\n -lengths 1 1\n -disp 0.3 0.3\n");
+  run.simulate("PRINT\n -reset false\nSOLUTION 0\n pH 2.7\n Na 1\n Cl 3 charge\n" + water("1-2") +
+               "EQUILIBRIUM_PHASES 1-2\n Calcite 0 0.002\n"
+               "TRANSPORT\n -cells 2\n -shifts 60\n -lengths 1 1\n -disp 0.3 0.3\n");
   EXPECT_LT(run.moles_in_solution(2, "Ca"), 1e-20);
   EXPECT_EQ(run.out.warnings(), "");
 }

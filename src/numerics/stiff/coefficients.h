@@ -4,8 +4,8 @@
 
 namespace lumivo {
 
-/// The multistep formula for the next step, in the variable-step forms of Byrne and Hindmarsh (1975)
-/// for Adams and of Jackson and Sacks-Davis (1980) for BDF.
+/// The multistep formula for the next step, in the variable-step forms of Byrne and Hindmarsh
+/// (1975) for Adams and of Jackson and Sacks-Davis (1980) for BDF.
 struct Coefficients {
   Polynomial weights{};  // of the correction in each term of the history
 

@@ -40,8 +40,8 @@ bool Corrector::evaluate(const CorrectorEquation& equation, ConstVector y) {
 }
 
 void Corrector::form_residual(const CorrectorEquation& equation) {
-  vector_linear_sum(1 / equation.coefficients.weights[1], equation.predicted.term(1), 1, correction_,
-                    update_);
+  vector_linear_sum(1 / equation.coefficients.weights[1], equation.predicted.term(1), 1,
+                    correction_, update_);
   vector_linear_sum(gamma_, f_, -1, update_, update_);
 }
 
@@ -51,7 +51,8 @@ Corrector::Progress Corrector::apply_update(const CorrectorEquation& equation) {
 
   const double norm = vector_wrms_norm(update_, equation.weights);
   const bool first = iterations_++ == 0;
-  if (!first) convergence_rate_ = std::max(RATE_DECAY * convergence_rate_, norm / last_update_norm_);
+  if (!first)
+    convergence_rate_ = std::max(RATE_DECAY * convergence_rate_, norm / last_update_norm_);
   if (norm * std::min(1.0, convergence_rate_) <= ERROR_SHARE * equation.coefficients.error) {
     correction_norm_ = vector_wrms_norm(correction_, equation.weights);
     return Progress::converged;
@@ -140,7 +141,8 @@ CorrectorResult Corrector::solve_newton(const CorrectorEquation& equation, Linea
     if (!system_.probe(equation.predicted.time(), y_)) break;
     if (outcome == NewtonOutcome::converged) return CorrectorResult::converged;
     if (outcome == NewtonOutcome::solve_failed) return CorrectorResult::solve_failed;
-    if (outcome == NewtonOutcome::no_derivative || jacobian_current_ || !solver.needs_setup()) break;
+    if (outcome == NewtonOutcome::no_derivative || jacobian_current_ || !solver.needs_setup())
+      break;
     set_up_now = true;
     reason = SetupReason::stale_jacobian;
   }

@@ -59,7 +59,8 @@ std::optional<double> estimate_first_step(OdeSystem& system, const InitialState&
       continue;
     }
     ++trials;
-    const double proposal = sqrt_or_zero(*norm * longest * longest > 2 ? 2 / *norm : trial * longest);
+    const double proposal =
+        sqrt_or_zero(*norm * longest * longest > 2 ? 2 / *norm : trial * longest);
     const double change = proposal / trial;
     // Late growth comes from cancellation in the difference, not from the problem.
     if (trials > 1 && trials < MAX_TRIALS && change > AGREEMENT) break;

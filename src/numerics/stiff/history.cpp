@@ -70,7 +70,8 @@ Polynomial History::vanishing_at_past_points(int count) const {
 }
 
 // A change of order adds a multiple of a monic polynomial that leaves alone what the formula rests
-// on: the past values and the present slope under BDF, the present value and past slopes under Adams.
+// on: the past values and the present slope under BDF, the present value and past slopes under
+// Adams.
 void History::lower_order(Multistep method) {
   const Polynomial p = vanishing_at_past_points(order_ - 2);
   for (int j = 2; j < order_; ++j) {

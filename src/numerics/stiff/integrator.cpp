@@ -53,8 +53,9 @@ bool set_error_weights(const Tolerances& tolerances, ConstVector y, Vector weigh
 
 }  // namespace
 
-std::unique_ptr<StiffIntegrator> StiffIntegrator::create(Messages& msg, OdeSystem& system, double t0,
-                                                         ConstVector y0, StiffOptions options) {
+std::unique_ptr<StiffIntegrator> StiffIntegrator::create(Messages& msg, OdeSystem& system,
+                                                         double t0, ConstVector y0,
+                                                         StiffOptions options) {
   std::unique_ptr<StiffIntegrator> integrator(new StiffIntegrator(msg, max_order_of(options)));
   if (!integrator->reinit(system, t0, y0, std::move(options))) return nullptr;
   return integrator;
@@ -72,7 +73,8 @@ bool StiffIntegrator::reinit(OdeSystem& system, double t0, ConstVector y0, Stiff
   }
   std::vector<double> weights(y0.size());
   if (!set_error_weights(options.tolerances, y0, weights)) {
-    return refuse(msg_, "stiff_create/stiff_reinit-- Some initial ewt component = 0.0 illegal.\n\n");
+    return refuse(msg_,
+                  "stiff_create/stiff_reinit-- Some initial ewt component = 0.0 illegal.\n\n");
   }
   if (options.max_steps <= 0) options.max_steps = DEFAULT_MAX_STEPS;
   if (options.max_stall_warnings == 0) options.max_stall_warnings = DEFAULT_STALL_WARNINGS;
@@ -158,7 +160,8 @@ bool StiffIntegrator::start(double tout) {
 
   std::optional<double> step = options_.first_step;
   if (*step * (tout - t0) < 0) {
-    return refuse(msg_, "stiff_integrate-- h0=%g and tout-t0=%g inconsistent.\n\n", *step, tout - t0);
+    return refuse(msg_, "stiff_integrate-- h0=%g and tout-t0=%g inconsistent.\n\n", *step,
+                  tout - t0);
   }
   if (*step == 0) {
     const InitialState state{t0, history.term(0), slope, weights_, options_.tolerances};
@@ -207,7 +210,8 @@ bool StiffIntegrator::accuracy_attainable() {
   statistics_.tolerance_scale = unit_roundoff() * vector_wrms_norm(history.term(0), weights_);
   if (statistics_.tolerance_scale <= 1) return true;
   statistics_.tolerance_scale *= 2;
-  return refuse(msg_, "stiff_integrate-- At t=%g, too much accuracy requested.\n\n", history.time());
+  return refuse(msg_, "stiff_integrate-- At t=%g, too much accuracy requested.\n\n",
+                history.time());
 }
 
 void StiffIntegrator::warn_if_stalled() {
@@ -232,7 +236,8 @@ void StiffIntegrator::report_step_failure(StiffStatus status) const {
     msg_.warning_msg(
         "stiff_integrate-- At t=%g and step size h=%g, the %sfailed repeatedly or with |h| = "
         "hmin.\n\n",
-        t, step, status == StiffStatus::error_test_failed ? "error test\n" : "corrector\nconvergence ");
+        t, step,
+        status == StiffStatus::error_test_failed ? "error test\n" : "corrector\nconvergence ");
   } else if (status == StiffStatus::setup_failed || status == StiffStatus::solve_failed) {
     msg_.warning_msg(
         "stiff_integrate-- At t=%g, the %s routine failed in an unrecoverable manner.\n\n", t,
@@ -263,9 +268,8 @@ InterpolationStatus StiffIntegrator::interpolate(double t, int k, Vector result)
   const double begin = end - last_step;
   const double margin = TIME_MARGIN * unit_roundoff() * (std::abs(end) + std::abs(last_step));
   if (t < std::min(begin, end) - margin || t > std::max(begin, end) + margin) {
-    refuse(msg_,
-           "stiff_interpolate-- t=%g illegal.\nt not in interval tcur-hu=%g to tcur=%g.\n\n", t,
-           begin, end);
+    refuse(msg_, "stiff_interpolate-- t=%g illegal.\nt not in interval tcur-hu=%g to tcur=%g.\n\n",
+           t, begin, end);
     return InterpolationStatus::bad_time;
   }
   history.evaluate(t, k, result);

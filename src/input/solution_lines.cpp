@@ -188,6 +188,8 @@ void read_default_couple(Reader& reader, Solution& solution) {
 void read_mass_water(Reader& reader, double& mass_water) {
   const std::optional<double> mass = reader.number();
   if (!mass) return reader.error("Expected numeric value for mass of water in solution.");
+  // Every concentration is per kilogram of it.
+  if (*mass <= 0) return reader.error("Mass of water in solution must be greater than zero.");
   mass_water = *mass;
 }
 

@@ -17,15 +17,37 @@ bool within(double residual, double limit) { return std::abs(residual) <= limit;
 
 double imbalance(const Unknown& x) { return x.moles - x.calculated; }
 
+/// The ionic strength of the current molalities, mol/kgw. Under the Pitzer and SIT models `mu_x` is
+/// the one at which the activity coefficients were last evaluated, which may be orders of magnitude
+/// away while a mineral dissolves.
+double molal_ionic_strength(const System& sys) {
+  const Model& model = sys.model;
+  if (!sys.db.brine.active()) return model.mu_x;
+  double sum = 0;
+  for (const Species* species : model.s_x) {
+    if (species->is_solute()) sum += species->z * species->z * species->moles;
+  }
+  return 0.5 * sum / model.mass_water_aq_x;
+}
+
 /// The limits on the residuals, which the iteration and the final check share.
 class Tolerances {
  public:
   explicit Tolerances(const System& sys)
-      : model_(sys.model), tol_(sys.knobs.convergence_tolerance), ineq_tol_(sys.knobs.ineq_tol) {}
+      : model_(sys.model),
+        tol_(sys.knobs.convergence_tolerance),
+        ineq_tol_(sys.knobs.ineq_tol),
+        mu_(molal_ionic_strength(sys)) {}
 
   double plain() const { return tol_; }
   double of_total(const Unknown& x) const { return tol_ * x.moles; }
-  double of_charge() const { return tol_ * model_.mu_x * model_.mass_water_aq_x; }
+  /// A total of no more than a trace per kilogram of water is left alone; scaled to the water,
+  /// since the equations of a system do not change when all its amounts are multiplied alike.
+  bool is_trace(const Unknown& x) const { return x.moles <= MIN_TOTAL * model_.mass_water_aq_x; }
+  /// The equation of the activity of water counts its terms in kilograms of water.
+  double of_water() const { return tol_ * model_.mass_water_aq_x; }
+  /// Charges are summed over the ions, so their rounding grows with the ionic strength.
+  double of_charge() const { return tol_ * mu_ * model_.mass_water_aq_x; }
   double of_hydrogen(const Unknown& x) const {
     return tol_ * (x.moles + 2 * model_.mass_oxygen_unknown->moles);
   }
@@ -49,6 +71,7 @@ class Tolerances {
   const Model& model_;
   double tol_;
   double ineq_tol_;
+  double mu_;
 };
 
 /// Evaluates equations one by one. Each method stores the residual and answers whether it passes.
@@ -60,12 +83,13 @@ class Equations {
   bool evaluate(const Unknown& x) {
     switch (x.type) {
       case UnknownType::mass_balance:
-        return within(store(x, imbalance(x)), limit_.of_total(x)) || x.moles <= MIN_TOTAL;
+        return within(store(x, imbalance(x)), limit_.of_total(x)) || limit_.is_trace(x);
       case UnknownType::alkalinity: return within(store(x, imbalance(x)), limit_.of_total(x));
       case UnknownType::charge_balance: return charge_balance(x);
       case UnknownType::phase_boundary: return within(store_saturation(x), limit_.plain());
       case UnknownType::ionic_strength: return brine_ ? keep(x) : ionic_strength(x);
-      case UnknownType::water_activity: return within(store(x, water_activity(x)), limit_.plain());
+      case UnknownType::water_activity:
+        return within(store(x, water_activity(x)), brine_ ? limit_.plain() : limit_.of_water());
       case UnknownType::mass_hydrogen: return pe_is_fixed(sys_) ? keep(x) : hydrogen(x);
       case UnknownType::mass_oxygen:
         return sys_.knobs.mass_water_switch || within(store(x, imbalance(x)), limit_.of_oxygen(x));
@@ -153,7 +177,8 @@ class FinalCheck {
  public:
   explicit FinalCheck(System& sys) : sys_(sys), msg_(sys.msg), limit_(sys) {}
 
-  /// False when the equation is a mass balance that fails.
+  /// False when a total, the ionic strength or the activity of water fails, or when a residual is
+  /// not a number: the solution is then no answer.
   bool check(const Unknown& x) {
     const double r = sys_.model.residual[x.number];
     if (x.type <= UnknownType::alkalinity) return check_total(x, r);
@@ -163,10 +188,16 @@ class FinalCheck {
       if (sys_.brine.full_pitzer && reaches(r, limit_.plain())) {
         msg_.log("%20s log gamma not converged.\tResidual: %e\n", x.description, r);
       }
+      return true;  // the outer iteration of the activity model judges these
     } else if (const char* equation = failed_equation(x, r)) {
       msg_.error_msg("%20s %s has not converged. \tResidual: %e\n", x.description, equation, r);
+      if (x.type == UnknownType::ionic_strength || x.type == UnknownType::water_activity) {
+        return false;
+      }
+    } else if (std::isnan(r)) {
+      msg_.error_msg("%20s has not converged. \tResidual: %e\n", x.description, r);
     }
-    return true;
+    return !std::isnan(r);
   }
 
  private:
@@ -182,7 +213,8 @@ class FinalCheck {
       case UnknownType::phase_boundary: return name_if(off, "solution phase boundary");
       case UnknownType::ionic_strength:
         return name_if(!brine && reaches(r, limit_.of_charge()), "Ionic strength");
-      case UnknownType::water_activity: return name_if(!brine && off, "Activity of water");
+      case UnknownType::water_activity:
+        return name_if(!brine && reaches(r, limit_.of_water()), "Activity of water");
       case UnknownType::mass_hydrogen:
         return name_if(!pe_is_fixed(sys_) && !within(r, limit_.of_hydrogen(x)), "Mass of hydrogen");
       case UnknownType::mass_oxygen:
@@ -205,7 +237,7 @@ class FinalCheck {
   }
 
   bool check_total(const Unknown& x, double r) {
-    if (x.moles <= MIN_TOTAL || !reaches(r, limit_.of_total(x))) return true;
+    if ((limit_.is_trace(x) && !std::isnan(r)) || !reaches(r, limit_.of_total(x))) return true;
     msg_.error_msg("%20s has not converged. Total: %e\tCalculated: %e\tResidual: %e\n",
                    x.description, x.moles, x.calculated, r);
     if (x.type == UnknownType::alkalinity) {

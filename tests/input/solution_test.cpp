@@ -80,6 +80,8 @@ TEST(SolutionBlock, Mistakes) {
                  {"Ca 1 Calcite x", "Expected saturation index."},
                  {"Fe 1 Fe(2)/S(6)", "Redox couple must be two redox states of the same element"},
                  {"-water some", "Expected numeric value for mass of water in solution."},
+                 {"-water 0", "Mass of water in solution must be greater than zero."},
+                 {"-water -1", "Mass of water in solution must be greater than zero."},
                  {"-isotope C 1", "Expected isotope name to begin with an isotopic number."},
                  {"13C", "Expected numeric value for isotope ratio."},
                  {"13C 1 small", "Expected numeric value for uncertainty in isotope ratio."}});

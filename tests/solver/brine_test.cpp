@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "solver/brine_models.h"
+#include "solver/queries.h"
 #include "support/test_run.h"
 #include "util/numbers.h"
 
@@ -8,6 +9,7 @@ namespace lumivo::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr double A_PHI = 0.392;
 
@@ -76,6 +78,27 @@ TEST(Sit, AMixtureSatisfiesGibbsDuhem) {
   TestRun run("sit.txt");
   run.simulate(solution("-temp 60; Na 1; K 0.4; Mg 0.3; Cl 1.4; S 0.3"));
   expect_gibbs_duhem(run, sit);
+}
+
+// The charge balance is held to a share of the ionic strength of the molalities being solved, not
+// of the one at which the coefficients were last evaluated, which for a dissolving mineral lags far
+// behind.
+TEST(Pitzer, ConvergesUnderATightToleranceFromAnyWater) {
+  for (const char* database : {"brines.txt", "sit.txt"}) {
+    for (const char* water : {"", "Na 100\nCl 100", "K 1\nCl 1"}) {
+      for (const char* mineral : {"Gypsum", "Halite", "Sylvite"}) {
+        SCOPED_TRACE(sformat("%s, %s, %s", database, water, mineral));
+        TestRun run(database);
+        if (!run.db.phase_bsearch(mineral)) continue;
+        run.simulate(
+            sformat("KNOBS\n-convergence_tolerance 1e-12\nSOLUTION 1\n%s\nEND\nUSE solution 1\n"
+                    "EQUILIBRIUM_PHASES 1\n%s 0 10",
+                    water, mineral));
+        EXPECT_THAT(run.out.warnings(), Not(HasSubstr("Maximum iterations")));
+        EXPECT_NEAR(saturation_index(run.msg, run.db.phase_bsearch(mineral), mineral), 0, 1e-10);
+      }
+    }
+  }
 }
 
 TEST(Pitzer, GivesTheMeasuredCoefficientsOfSingleSalts) {

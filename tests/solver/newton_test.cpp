@@ -22,6 +22,21 @@ TEST(Newton, FailsAtTheIterationLimitAndNamesTheEquations) {
   EXPECT_FALSE(run.knobs.debug_model);
 }
 
+// The equations of a system do not change when all its amounts are multiplied alike, so neither may
+// the answer; where the solver cannot follow, the calculation fails.
+TEST(Newton, ATinyMassOfWaterGivesTheAnswerOfAKilogramOrFails) {
+  for (const double kilograms : {1e-6, 1e-12, 1e-16, 1e-20, 1e-23}) {
+    SCOPED_TRACE(kilograms);
+    TestRun run;
+    const int errors =
+        run.try_simulate(sformat("SOLUTION 1\n-water %g\npH 7\nNa 1\nCl 1\n", kilograms));
+    EXPECT_EQ(errors == 0, run.out.errors().empty());
+    if (errors != 0) continue;
+    const Solution& water = *run.entities.solution.bsearch(1);
+    EXPECT_NEAR(water.mu, 1.0001e-3, 1e-7);  // Na+ and Cl-, and 1e-7 mol/kgw of H+ and of OH-
+  }
+}
+
 TEST(Newton, SaysWhenTheAlkalinityCannotBeCarbonate) {
   TestRun run;
   EXPECT_NE(run.try_simulate("SOLUTION\npH 12\nNa 1\nAlkalinity 1"), 0);

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "numerics/halve.h"
-#include "numerics/slnq.h"
 #include "prep/solid_solution.h"
 #include "store/headings.h"
 
@@ -11,8 +10,6 @@ namespace lumivo {
 namespace {
 
 constexpr double TOLERANCE = 1e-6;
-/// The searches try a coarse grid of mole fractions, then a fine one.
-constexpr std::array<int, 2> GRIDS = {10, 100};
 
 /// Two mole fractions of component 2.
 struct Interval {
@@ -35,91 +32,178 @@ CriticalPoint critical_point(const SS& s_s) {
   return {y, (12 * ag1 * y - 6 * ag1 + 2 * ag0) * (y - y * y) / R_KJ};
 }
 
-/// The first grid interval between `from` and 1 in which the spinodal polynomial changes sign.
-std::optional<Interval> bracket_spinodal_root(const Guggenheim& model, double from) {
-  for (const int n : GRIDS) {
-    double lo = from;
-    for (int k = 1; k < n; ++k) {
-      const double hi = from + (1 - from) * k / n;
-      if (model.spinodal_polynomial(lo) * model.spinodal_polynomial(hi) <= 0) {
-        return Interval{lo, hi};
-      }
-      lo = hi;
-    }
+/// Compositions of the spinodal and of the gap are found to this, far below what is printed.
+constexpr double FRACTION_TOLERANCE = 1e-13;
+/// The spinodal polynomial sums terms of the size of a0 and a1; a maximum within their rounding is
+/// the critical point itself, where the two solids are one.
+constexpr double ROUNDING = 1e-12;
+
+/// The composition at which the spinodal polynomial is largest in (0, 1). Since f(0) = f(1) = -1
+/// and f is a cubic, f has exactly one root on either side of it when it is positive there.
+double spinodal_peak(const Guggenheim& model) {
+  // f'(y) = a y^2 + b y + c, solved without the cancellation of the textbook formula.
+  const double a = -36 * model.a1;
+  const double b = 36 * model.a1 - 4 * model.a0;
+  const double c = 2 * model.a0 - 6 * model.a1;
+  const double discriminant = b * b - 4 * a * c;
+  if (!(discriminant >= 0) || (a == 0 && b == 0)) return 0.5;
+  const double q = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+  double peak = 0.5;
+  for (const double y : {q != 0 ? c / q : 0.5, a != 0 ? q / a : 0.5}) {
+    if (y > 0 && y < 1 && model.spinodal_polynomial(y) > model.spinodal_polynomial(peak)) peak = y;
   }
-  return std::nullopt;
+  return peak;
 }
 
-std::optional<Interval> find_spinodal(Messages& msg, const Guggenheim& model) {
-  const auto root = [&](Interval bracket) {
-    return halve([&](double y) { return model.spinodal_polynomial(y); }, bracket.lo, bracket.hi,
-                 TOLERANCE);
+std::optional<Interval> find_spinodal(const Guggenheim& model) {
+  const double peak = spinodal_peak(model);
+  const double height = model.spinodal_polynomial(peak);
+  if (!(height > ROUNDING * (1 + std::abs(model.a0) + std::abs(model.a1)))) return std::nullopt;
+  const auto root = [&](double lo, double hi) {
+    return halve([&](double y) { return model.spinodal_polynomial(y); }, lo, hi,
+                 FRACTION_TOLERANCE);
   };
-  const auto first = bracket_spinodal_root(model, 0);
-  if (!first) return std::nullopt;
-  const auto second = bracket_spinodal_root(model, first->hi);
-  if (!second) msg.fatal_msg("Failed to find second spinodal point.");
-  return Interval{root(*first), root(*second)};
+  return Interval{root(0, peak), root(peak, 1)};
 }
 
-/// The activities in a solid, and their derivatives by u, its mole fraction of component 1.
-struct Activities {
-  Activities(const Guggenheim& model, double u) {
-    const double y = 1 - u;
-    const double gamma1 = std::exp(model.ln_gamma1(y));
-    const double gamma2 = std::exp(model.ln_gamma2(y));
-    // By Gibbs-Duhem, the two derivatives share one factor.
-    const double stability = -model.spinodal_polynomial(y);
-    first = u * gamma1;
-    second = y * gamma2;
-    d_first = gamma1 * stability;
-    d_second = -gamma2 * stability;
-  }
-
-  double first;
-  double second;
-  double d_first;
-  double d_second;
+/// The log activities of a solid, given the log of its fraction of one component, so that a solid
+/// of nearly pure component 1 or 2 keeps the digits of its trace.
+struct LogActivities {
+  double ln_a1;
+  double ln_a2;
 };
 
-/// Newton's method on two solids with the same activities, from their fractions of component 1.
-std::optional<Interval> solve_gap(Messages& msg, const Guggenheim& model, double u1, double u2) {
-  constexpr int MAX_STEPS = 25;
-  constexpr double MIN_WIDTH = 0.01;
-  const auto is_fraction = [](double u) { return u >= 0 && u <= 1; };
-  std::array<double, 2> step{};
+/// A solid with the fraction exp(ln_y) of component 2.
+LogActivities poor_in_second(const Guggenheim& model, double ln_y) {
+  const double y = std::exp(ln_y);
+  return {std::log1p(-y) + model.ln_gamma1(y),
+          ln_y + (1 - y) * (1 - y) * (model.a0 + model.a1 * (4 * y - 1))};
+}
+
+/// A solid with the fraction exp(ln_u) of component 1.
+LogActivities poor_in_first(const Guggenheim& model, double ln_u) {
+  const double u = std::exp(ln_u);
+  const double y = -std::expm1(ln_u);
+  return {ln_u + model.ln_gamma1(y), std::log1p(-u) + u * u * (model.a0 + model.a1 * (4 * y - 1))};
+}
+
+/// The root of a monotone f between lo < hi, where f has opposite signs or vanishes.
+template <class F>
+double bisect(const F& f, double lo, double hi) {
+  constexpr int MAX_HALVINGS = 200;
+  const double f_lo = f(lo);
+  if (f_lo == 0) return lo;
+  for (int i = 0; i < MAX_HALVINGS && hi - lo > FRACTION_TOLERANCE; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    const double f_mid = f(mid);
+    if (f_mid == 0) return mid;
+    ((f_mid < 0) == (f_lo < 0) ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+/// Where ln a2 takes the value `ln_a2` on one stable branch, between two logs of the branch's small
+/// fraction at which it lies on either side of that value.
+double on_branch(LogActivities (*solid)(const Guggenheim&, double), const Guggenheim& model,
+                 double ln_a2, double lo, double hi) {
+  return bisect([&](double ln_x) { return solid(model, ln_x).ln_a2 - ln_a2; }, lo, hi);
+}
+
+/// The two solids of equal activities lie outside the spinodal: one with a fraction y1 < s1 of
+/// component 2, one with a fraction 1 - y2 < 1 - s2 of component 1. On those branches ln a2 rises
+/// with y, so each y1 has one partner y2 of the same ln a2, and by Gibbs-Duhem the difference of
+/// ln a1 between the partners rises with y1: bisection on ln y1 finds the one pair at which it
+/// vanishes.
+std::optional<Interval> bisect_gap(const Guggenheim& model, const Interval& spinodal) {
+  // Below these logs, 1 - exp(ln x) is 1 and ln a2 is ln x plus a constant.
+  const double lowest = -800 - 2 * (std::abs(model.a0) + std::abs(model.a1));
+  const double poor_end = std::log(spinodal.lo);
+  const double rich_end = std::log1p(-spinodal.hi);
+  // A solid poor in component 2 has a partner when its ln a2 lies between the values at the other
+  // branch's two ends.
+  const double least = poor_in_first(model, rich_end).ln_a2;
+  const double first = on_branch(poor_in_second, model, least, lowest, poor_end);
+  const double last = poor_in_second(model, poor_end).ln_a2 > 0
+                          ? on_branch(poor_in_second, model, 0, lowest, poor_end)
+                          : poor_end;
+  const double top = poor_in_first(model, lowest).ln_a2;  // of nearly pure component 2
+  const auto partner = [&](double ln_y1) {
+    const double ln_a2 = poor_in_second(model, ln_y1).ln_a2;
+    if (ln_a2 >= top) return lowest;
+    if (ln_a2 <= least) return rich_end;
+    return on_branch(poor_in_first, model, ln_a2, lowest, rich_end);
+  };
+  const auto misfit = [&](double ln_y1) {
+    return poor_in_second(model, ln_y1).ln_a1 - poor_in_first(model, partner(ln_y1)).ln_a1;
+  };
+  if (!(first <= last) || !(misfit(first) <= 0) || !(misfit(last) >= 0)) return std::nullopt;
+  const double ln_y1 = bisect(misfit, first, last);
+  return Interval{std::exp(ln_y1), -std::expm1(partner(ln_y1))};
+}
+
+/// The pair of solids as the logs of their small fractions: y1 of component 2 in the one, 1 - y2
+/// of component 1 in the other.
+struct Pair {
+  double ln_y1;
+  double ln_u2;
+};
+
+/// ln a2 and ln a1 of the first solid less those of the second.
+std::array<double, 2> coexistence_misfit(const Guggenheim& model, const Pair& pair) {
+  const LogActivities poor = poor_in_second(model, pair.ln_y1);
+  const LogActivities rich = poor_in_first(model, pair.ln_u2);
+  return {poor.ln_a2 - rich.ln_a2, poor.ln_a1 - rich.ln_a1};
+}
+
+double size(const std::array<double, 2>& r) { return std::abs(r[0]) + std::abs(r[1]); }
+
+/// Newton's step on the two logs. By Gibbs-Duhem d ln a2/dy = -f/y and d ln a1/dy = f/(1 - y),
+/// f the spinodal polynomial; outside the spinodal the Jacobian does not vanish.
+Pair newton_step(const Guggenheim& model, const Pair& pair) {
+  const std::array<double, 2> r = coexistence_misfit(model, pair);
+  const double y1 = std::exp(pair.ln_y1);
+  const double u2 = std::exp(pair.ln_u2);
+  const double f1 = model.spinodal_polynomial(y1);
+  const double f2 = model.spinodal_polynomial(-std::expm1(pair.ln_u2));
+  const double j11 = -f1;
+  const double j12 = -u2 * f2 / (1 - u2);
+  const double j21 = y1 * f1 / (1 - y1);
+  const double j22 = f2;
+  const double det = j11 * j22 - j12 * j21;
+  return {(-r[0] * j22 + r[1] * j12) / det, (-r[1] * j11 + r[0] * j21) / det};
+}
+
+/// Newton's method from the middle of the two stable branches, kept on them and made to reduce the
+/// misfit at every step. It serves a gap of any width, but may stall near the critical point.
+std::optional<Interval> newton_gap(const Guggenheim& model, const Interval& spinodal) {
+  constexpr int MAX_STEPS = 100;
+  constexpr int MAX_HALVINGS = 60;
+  const double tolerance = ROUNDING * (1 + std::abs(model.a0) + std::abs(model.a1));
+  const double poor_end = std::log(spinodal.lo);
+  const double rich_end = std::log1p(-spinodal.hi);
+  Pair pair{poor_end - std::log(2.0), rich_end - std::log(2.0)};
   for (int i = 0; i < MAX_STEPS; ++i) {
-    const Activities p(model, u1);
-    const Activities q(model, u2);
-    const double r1 = p.second - q.second;
-    const double r2 = p.first - q.first;
-    if (std::abs(r1) < TOLERANCE && std::abs(r2) < TOLERANCE) {
-      return Interval{1 - std::max(u1, u2), 1 - std::min(u1, u2)};
+    const double misfit = size(coexistence_misfit(model, pair));
+    if (misfit < tolerance) return Interval{std::exp(pair.ln_y1), -std::expm1(pair.ln_u2)};
+    const Pair step = newton_step(model, pair);
+    double share = 1;
+    for (int halving = 0;; ++halving) {
+      const Pair next{pair.ln_y1 + share * step.ln_y1, pair.ln_u2 + share * step.ln_u2};
+      if (next.ln_y1 < poor_end && next.ln_u2 < rich_end &&
+          size(coexistence_misfit(model, next)) < misfit) {
+        pair = next;
+        break;
+      }
+      if (halving == MAX_HALVINGS) return std::nullopt;
+      share /= 2;
     }
-    std::array<double, 6> system = {p.d_second, -q.d_second, -r1, p.d_first, -q.d_first, -r2};
-    if (!slnq(msg, 2, system, step, 3) && i == 0) break;
-    if (!std::isfinite(step[0]) || !std::isfinite(step[1])) break;
-    while (!is_fraction(u1 + step[0]) || !is_fraction(u2 + step[1])) {
-      step = {step[0] / 2, step[1] / 2};
-    }
-    u1 += step[0];
-    u2 += step[1];
-    if (std::abs(u1 - u2) < MIN_WIDTH) break;
   }
   return std::nullopt;
 }
 
-Interval find_gap(Messages& msg, const Guggenheim& model) {
-  constexpr double OFFSET = 0.001;  // keeps the two starting solids apart
-  for (const int n : GRIDS) {
-    for (int i = 0; i < n; ++i) {
-      for (int j = n; j > 0; --j) {
-        const double u1 = static_cast<double>(i) / n + OFFSET;
-        if (const auto gap = solve_gap(msg, model, u1, static_cast<double>(j) / n)) return *gap;
-      }
-    }
-  }
-  msg.fatal_msg("Failed to find miscibility gap.");
+std::optional<Interval> solve_gap(const Guggenheim& model, const Interval& spinodal) {
+  if (const auto gap = newton_gap(model, spinodal)) return gap;
+  return bisect_gap(model, spinodal);
 }
 
 void set_temperature(SS& s_s, double tk) {
@@ -130,18 +214,21 @@ void set_temperature(SS& s_s, double tk) {
   s_s.a1 = s_s.ag1 / (R_KJ * tk);
 }
 
-std::optional<Interval> set_spinodal(Messages& msg, SS& s_s) {
-  if (is_nearly_ideal(s_s) || !(critical_point(s_s).tk >= s_s.tk)) return std::nullopt;
-  const auto spinodal = find_spinodal(msg, {s_s.a0, s_s.a1});
+/// A single solid is unstable where the spinodal polynomial is positive, which holds below the
+/// critical temperature only.
+std::optional<Interval> set_spinodal(SS& s_s) {
+  if (is_nearly_ideal(s_s)) return std::nullopt;
+  const auto spinodal = find_spinodal({s_s.a0, s_s.a1});
   s_s.spinodal = spinodal.has_value();
   return spinodal;
 }
 
-void set_gap(Messages& msg, SS& s_s) {
-  const Interval gap = find_gap(msg, {s_s.a0, s_s.a1});
+void set_gap(Messages& msg, SS& s_s, const Interval& spinodal) {
+  const auto gap = solve_gap({s_s.a0, s_s.a1}, spinodal);
+  if (!gap) msg.fatal_msg("Failed to find miscibility gap.");
   s_s.miscibility = true;
-  s_s.xb1 = gap.lo;
-  s_s.xb2 = gap.hi;
+  s_s.xb1 = gap->lo;
+  s_s.xb2 = gap->hi;
 }
 
 void print_parameters(Store& store, const SS& s_s) {
@@ -225,7 +312,7 @@ void print_alyotropic_point(Messages& msg, const SS& s_s) {
 
 void s_s_prep(Messages& msg, SS& s_s, double tk) {
   set_temperature(s_s, tk);
-  if (set_spinodal(msg, s_s)) set_gap(msg, s_s);
+  if (const auto spinodal = set_spinodal(s_s)) set_gap(msg, s_s, *spinodal);
 }
 
 void s_s_prep_and_describe(Store& store, SS& s_s) {
@@ -236,9 +323,9 @@ void s_s_prep_and_describe(Store& store, SS& s_s) {
   }
   set_temperature(s_s, s_s.tk);
   if (!is_nearly_ideal(s_s)) print_parameters(store, s_s);
-  if (const auto spinodal = set_spinodal(msg, s_s)) {
+  if (const auto spinodal = set_spinodal(s_s)) {
     msg.report("\t Spinodal-gap mole fractions, component 2: %g\t%g\n", spinodal->lo, spinodal->hi);
-    set_gap(msg, s_s);
+    set_gap(msg, s_s, *spinodal);
     print_eutectic_point(msg, s_s);
   }
   print_alyotropic_point(msg, s_s);

@@ -8,6 +8,7 @@ namespace lumivo::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 /// Two invented carbonates, as insoluble as many sulfides and sulfates.
 const std::string BINARY = R"(
@@ -164,6 +165,100 @@ TEST(MiscibilityGap, NarrowsToNothingAtTheCriticalTemperature) {
     EXPECT_NEAR(std::log(y / (1 - y)) / (2 * y - 1), s_s.a0, 1e-4);
   }
   EXPECT_FALSE(prepared(2, 0, T_REFERENCE + 0.01).miscibility);
+}
+
+/// The limit of the gap of a regular solution below 0.5: ln(y/(1 - y)) = a0 (2y - 1), solved by
+/// bisection on ln y, where the gap of a strong interaction keeps its digits.
+double regular_binodal(double a0) {
+  const auto misfit = [a0](double ln_y) {
+    const double y = std::exp(ln_y);
+    return ln_y - std::log1p(-y) - a0 * (2 * y - 1);
+  };
+  double lo = -2 * a0 - 10;                                 // misfit < 0
+  double hi = std::log(0.5 - 0.5 * std::sqrt(1 - 2 / a0));  // the spinodal, misfit > 0
+  for (int i = 0; i < 200; ++i) (misfit(0.5 * (lo + hi)) < 0 ? lo : hi) = 0.5 * (lo + hi);
+  return std::exp(0.5 * (lo + hi));
+}
+
+/// Equal activities of both components in the two solids, to a share of the activities.
+void expect_equal_activities(const SS& s_s, double tolerance) {
+  const Excess excess{s_s.a0, s_s.a1};
+  const double lo = s_s.xb1;
+  const double hi = s_s.xb2;
+  EXPECT_NEAR(std::log1p(-lo) + std::log(excess.gamma1(lo)),
+              std::log1p(-hi) + std::log(excess.gamma1(hi)), tolerance);
+  EXPECT_NEAR(std::log(lo) + std::log(excess.gamma2(lo)),
+              std::log(hi) + std::log(excess.gamma2(hi)), tolerance);
+  EXPECT_GT(excess.curvature(lo), 0);
+  EXPECT_GT(excess.curvature(hi), 0);
+}
+
+TEST(MiscibilityGap, OfARegularSolutionIsSymmetricAndOnItsBinodalAtAnyStrength) {
+  for (const double a0 : {2.001, 2.2, 3.0, 7.0, 25.0, 40.0, 60.0, 150.0}) {
+    SCOPED_TRACE(a0);
+    SS s_s;
+    ASSERT_NO_THROW(s_s = prepared(a0, 0, T_REFERENCE));
+    ASSERT_TRUE(s_s.miscibility);
+    const double y = regular_binodal(a0);
+    EXPECT_NEAR(s_s.xb1, y, 1e-9 * y);
+    EXPECT_NEAR(s_s.xb2, 1 - y, 1e-9);
+  }
+  for (const double a0 : {-3.0, 0.5, 1.9, 1.999999, 2.0}) {
+    EXPECT_FALSE(prepared(a0, 0, T_REFERENCE).miscibility) << a0;
+  }
+}
+
+TEST(MiscibilityGap, OfAStrongInteractionIsReportedWithItsSpinodal) {
+  for (const double a0 : {25.0, 60.0}) {
+    TestRun run;
+    run.simulate(BINARY + sformat("-gugg_nondimensional %g 0", a0));
+    const double spinodal = 0.5 - 0.5 * std::sqrt(1 - 2 / a0);  // y (1 - y) = 1 / (2 a0)
+    const double y = regular_binodal(a0);
+    EXPECT_THAT(run.out.report(),
+                HasSubstr(sformat("Spinodal-gap mole fractions, component 2: %g\t%g", spinodal,
+                                  1 - spinodal)));
+    EXPECT_THAT(run.out.report(),
+                HasSubstr(sformat("Miscibility-gap fractions, component 2: %g\t%g", y, 1 - y)));
+  }
+}
+
+// Given its critical point, a solid solution unmixes below the critical temperature only, and there
+// about the critical composition.
+TEST(MiscibilityGap, OpensBelowTheCriticalTemperatureAboutTheCriticalComposition) {
+  for (const double critical : {0.2, 0.35, 0.5, 0.7}) {
+    for (const double above : {-10.0, -1e-3, 0.0, 1e-4, 1e-2, 1.0, 100.0, 1000.0}) {
+      SCOPED_TRACE(sformat("critical point %g, %g K above", critical, above));
+      TestRun run;
+      run.simulate(BINARY + sformat("-critical_point %g %.15g", critical, T_REFERENCE + above));
+      const SS& s_s = run.entities.s_s_assemblage.bsearch(1)->s_s.front();
+      if (above <= 0) {
+        EXPECT_FALSE(s_s.miscibility);
+        continue;
+      }
+      ASSERT_TRUE(s_s.miscibility);
+      EXPECT_LT(s_s.xb1, critical);
+      EXPECT_GT(s_s.xb2, critical);
+      expect_equal_activities(s_s, 1e-9);
+    }
+  }
+}
+
+TEST(MiscibilityGap, IsNotUsedAtTheCriticalTemperature) {
+  TestRun run;
+  run.simulate(R"(
+    SOLUTION 1
+      pH 8
+      Ca 1
+      Sr 1
+      C 2
+      Cl 2 charge
+    SOLID_SOLUTIONS 1
+      Carbonate
+      -comp1 Aragonite 0.1
+      -comp2 Strontianite 0.1
+      -critical_point 0.5 298.15)");
+  EXPECT_FALSE(run.entities.s_s_assemblage.bsearch(1)->s_s.front().miscibility);
+  EXPECT_THAT(run.out.report(), Not(HasSubstr("miscibility gap")));
 }
 
 TEST(MiscibilityGap, IsDescribedOnTheReport) {

@@ -19,22 +19,36 @@ void read_value(Reader& reader, double& target, const char* what) {
   target = *value;
 }
 
+/// For a divisor of the step or of the error: 0 would stop the integration at its first step.
+void read_positive(Reader& reader, double& target, const char* what) {
+  const std::optional<double> value = reader.number();
+  if (!value) return reader.error("Expecting numerical value for %s.", what);
+  if (!(*value > 0)) return reader.error("Expecting positive numerical value for %s.", what);
+  target = *value;
+}
+
 auto reactant_value(double KineticsComp::*field, const char* what) {
   return [=](Reader& reader, KineticsComp& comp) { read_value(reader, comp.*field, what); };
 }
 
+void read_tolerance(Reader& reader, KineticsComp& comp) {
+  read_positive(reader, comp.tol, "tolerance");
+}
+
 void read_step_divide(Reader& reader, Kinetics& kinetics) {
-  read_value(reader, kinetics.step_divide, "step_divide");
+  read_positive(reader, kinetics.step_divide, "step_divide");
 }
 
 /// An optional count, which may be written as a real number such as 1e3.
-Action set_count(int& target, const char* what) {
-  return [&target, what](Reader& reader) {
+Action set_count(int& target, const char* what, int least = std::numeric_limits<int>::min()) {
+  return [&target, what, least](Reader& reader) {
     constexpr double LARGEST = std::numeric_limits<int>::max();
     if (reader.at_end()) return;
     const std::optional<double> value = reader.number();
     if (!value) return reader.error("Expecting %s.", what);
-    target = static_cast<int>(std::clamp(*value, -LARGEST, LARGEST));
+    const int count = static_cast<int>(std::clamp(*value, -LARGEST, LARGEST));
+    if (count < least) return reader.error("Expecting %s of %d or more.", what, least);
+    target = count;
   };
 }
 
@@ -90,7 +104,7 @@ void read_kinetics(Reader& reader) {
     return &kinetics.comps.back();
   };
   const Options options = {
-      {"tol", reactant.apply(reactant_value(&KineticsComp::tol, "tolerance"))},
+      {"tol", reactant.apply(read_tolerance)},
       {"m", reactant.apply(reactant_value(&KineticsComp::m, "moles of reactant"))},
       {"m0", reactant.apply(reactant_value(&KineticsComp::m0, "initial moles of reactant"))},
       {"parms", reactant.apply(read_parameters)},
@@ -101,7 +115,8 @@ void read_kinetics(Reader& reader) {
       {"runge-kutta", same_as("rk")},
       {"runge_kutta", same_as("rk")},
       {"rk", set_count(kinetics.rk, "order for Runge-Kutta method")},
-      {"bad_step_max", set_count(kinetics.bad_step_max, "maximal bad steps number")},
+      // A negative limit would stop the run before its first step.
+      {"bad_step_max", set_count(kinetics.bad_step_max, "maximal bad steps number", 0)},
       {"cvode", set_switch(kinetics.use_stiff)},
       {"cvode_steps", set_count(kinetics.stiff_steps,
                                 "maximum number of steps for one call to the stiff integrator")},

@@ -57,6 +57,12 @@ TEST(Steps, Mistakes) {
                                      {"100 in 2;-steps 5", "only one total time"},
                                      {"100 in -2", "Expecting positive number for number of"},
                                      {"2*", "Format error in multiple, equal KINETICS"}});
+  // Values with which the integration could never take a step.
+  expect_errors("KINETICS;", {{"-step_divide 0", "positive numerical value for step_divide."},
+                              {"-step_divide -10", "positive numerical value for step_divide."},
+                              {"Rate;-tol 0", "positive numerical value for tolerance."},
+                              {"Rate;-tol -1e-8", "positive numerical value for tolerance."},
+                              {"-bad_step_max -1", "maximal bad steps number of 0 or more."}});
   expect_errors("MIX;", {{"", "Must define at least one solution number"},
                          {"one 0.5", "Expected a solution number in mix input."}});
 }

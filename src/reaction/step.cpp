@@ -83,7 +83,8 @@ void check_empty_phases(Store& store, PpAssemblage& assemblage) {
   if (!any_absent(store.db, assemblage.elements)) return;
   for (PurePhase& pure_phase : assemblage.pure_phases) {
     if (pure_phase.moles > 0) continue;
-    pure_phase.delta = 0;
+    // A phase that has just given up all it held keeps the record of that trace.
+    if (pure_phase.precipitate_only || !(pure_phase.delta > 0)) pure_phase.delta = 0;
     const EltList& elements = reacting_elements(store.db, pure_phase);
     warn_of_absent_elements(store, elements, pure_phase.phase->name,
                             "Element %s is contained in %s (which has 0.0 mass),\t\n"

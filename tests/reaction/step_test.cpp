@@ -82,6 +82,32 @@ END
             "but is not in solution or other phases.\n");
 }
 
+// What a phase gives up is what the water gains, also when it is all of a trace that an absent
+// element of another phase makes it dissolve.
+TEST(ReactionStep, ATraceThatDissolvesCompletelyIsCounted) {
+  for (const double moles : {5e-11, 1e-10, 1e-13, 3e-10}) {
+    SCOPED_TRACE(moles);
+    TestRun run;
+    run.simulate(sformat(R"(
+      SOLUTION 1
+        Na 2
+        S(6) 1
+      END
+      USE solution 1
+      EQUILIBRIUM_PHASES 1
+        Siderite 0 0
+        Anhydrite 0 %g
+      SELECTED_OUTPUT
+        -equilibrium_phases Anhydrite
+        -totals Ca)",
+                         moles));
+    const double calcium = run.selected("Ca").back();  // mol/kgw, in 1 kg
+    EXPECT_NEAR(calcium, moles, 1e-6 * moles);
+    EXPECT_NEAR(run.selected("d_Anhydrite").back(), -calcium, 1e-6 * moles);
+    EXPECT_THAT(run.out.report(), HasSubstr(sformat("%14.6e", -calcium)));
+  }
+}
+
 TEST(Save, FillsItsRangeWithTheLastStepAndSkipsAKindThatTookNoPart) {
   TestRun run;
   run.simulate(WATERS + R"(

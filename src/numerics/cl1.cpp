@@ -26,13 +26,13 @@ using Breakpoint = L1Workspace::Breakpoint;
 constexpr double BARRED = std::numeric_limits<double>::infinity();
 constexpr int WORK_ROWS = 4;  // the slopes, gains and two costs of the columns
 constexpr double CHECK_TOLERANCE_FACTOR = 10;
-/// Pivots in a row that may leave the objective where it is before the choices turn to Bland's
-/// rule, which cannot cycle.
+/// Pivots in a row that step by zero before the choices turn to Bland's rule, which cannot cycle.
 constexpr int MAX_STALLED_PIVOTS = 16;
 /// Ratios within this share of the nearest one tie.
-constexpr double NEAR_TIE = 1e-9;
-/// Under Bland's rule a pivot is still no smaller than this share of the largest one at hand.
-constexpr double BLAND_PIVOT_SHARE = 1e-3;
+constexpr double NEAR_TIE = 1e-12;
+/// Of tied rows, the first whose pivot is at least this share of the largest one leaves; the
+/// growth of the tableau in a pivot is then bounded by its inverse.
+constexpr double PIVOT_SHARE = 0.01;
 
 Range range_of_sign(double code) {
   return code > 0 ? Range::not_negative : code < 0 ? Range::not_positive : Range::free;
@@ -167,24 +167,23 @@ class Simplex {
 
   L1Status minimise(Stage stage) {
     begin_stage(stage);
-    double least = objective();
     int stalled = 0;
     bland_ = false;
     while (const std::optional<Entering> entering = choose_column()) {
       if (pivots_ >= problem_.max_iter) return L1Status::iteration_limit;
       Row* row = any_pinned_ ? pinned_row(entering->column) : nullptr;
-      if (!row) row = choose_row(*entering);
-      if (!row) return L1Status::rounding;
+      double step = 0;
+      if (!row) {
+        const Breakpoint* leaving = choose_row(*entering);
+        if (!leaving) return L1Status::rounding;
+        row = leaving->row;
+        step = leaving->ratio;
+      }
       pivot(*row, *entering);
       ++pivots_;
-      const double reached = objective();
-      if (reached < least - toler_) {
-        least = reached;
-        stalled = 0;
-        bland_ = false;
-      } else {
-        bland_ = ++stalled >= MAX_STALLED_PIVOTS;
-      }
+      // Only a step of zero leaves the objective where it was.
+      stalled = step > 0 ? 0 : stalled + 1;
+      bland_ = stalled >= MAX_STALLED_PIVOTS;
     }
     return L1Status::optimal;
   }
@@ -240,14 +239,17 @@ class Simplex {
   }
 
   /// A basic value that rounding has carried a little past zero counts as zero: its ratio is never
-  /// negative, so that no step goes backward.
-  Breakpoint* list_breakpoints(const Entering& entering) const {
+  /// negative, so that no step goes backward. Answers the end of the list and sets the least ratio.
+  Breakpoint* list_breakpoints(const Entering& entering, double& nearest) const {
     Breakpoint* end = breakpoints_;
+    nearest = BARRED;
     for (Row& row : active_rows()) {
       const double rate = row.side * entering.side * row.entries[entering.column];
       if (rate > toler_ &&
           (stage_ == Stage::optimisation || ranges_[row.variable] != Range::free)) {
-        *end++ = {std::max(row.side * row.entries[n_], 0.0) / rate, rate, &row};
+        const double ratio = std::max(row.side * row.entries[n_], 0.0) / rate;
+        nearest = std::min(nearest, ratio);
+        *end++ = {ratio, rate, &row};
       }
     }
     return end;
@@ -256,52 +258,59 @@ class Simplex {
   /// Passes the breakpoints in order while the objective still falls. It is bounded below, so any
   /// gain that is left at the last one is rounding. Breakpoints are taken in groups of near ties
   /// (after Harris 1973): a basic value may pass zero by a share `NEAR_TIE` of itself, and so the
-  /// pivot can be the largest element of the group rather than a tiny one that happens to come
-  /// first. The share is relative, since the step problems of the equilibrium solver hold amounts
-  /// far below the tolerance that must not be overdrawn.
-  Row* choose_row(const Entering& entering) const {
+  /// pivot need not be a tiny element that happens to come first. The share is relative, since the
+  /// step problems of the equilibrium solver hold amounts far below the tolerance that must not be
+  /// overdrawn.
+  const Breakpoint* choose_row(const Entering& entering) const {
     double gain = entering.gain;
-    Breakpoint* end = list_breakpoints(entering);
+    double nearest;
+    Breakpoint* end = list_breakpoints(entering, nearest);
     while (end != breakpoints_) {
-      double reach = BARRED;
-      for (const Breakpoint* point = breakpoints_; point != end; ++point) {
-        reach = std::min(reach, point->ratio);
-      }
-      reach *= 1 + NEAR_TIE;
-      Breakpoint* const group_end = std::partition(
-          breakpoints_, end, [reach](const Breakpoint& point) { return point.ratio <= reach; });
+      const double reach = nearest * (1 + NEAR_TIE);
       double drop = 0;
-      for (const Breakpoint* point = breakpoints_; point != group_end; ++point) {
-        drop += kink(ranges_[point->row->variable]) * point->rate;
+      double largest = 0;
+      std::ptrdiff_t beyond = 0;
+      for (const Breakpoint* point = breakpoints_; point != end; ++point) {
+        if (point->ratio <= reach) {
+          drop += kink(ranges_[point->row->variable]) * point->rate;
+          largest = std::max(largest, point->rate);
+        } else {
+          ++beyond;
+        }
       }
-      if (bland_ || gain - drop <= toler_ || group_end == end) {
-        Row& row = leaving_row(group_end);
+      if (bland_ || gain - drop <= toler_ || beyond == 0) {
+        const Breakpoint* leaving = leaving_row(end, reach, largest);
+        Row& row = *leaving->row;
         if (row.side * row.entries[n_] < 0) row.entries[n_] = 0;
-        return &row;
+        return leaving;
       }
+      // Past the group: those rows change sides, and the rest stay for the next group.
       gain -= drop;
-      for (const Breakpoint* point = breakpoints_; point != group_end; ++point) {
-        set_side(*point->row, -point->row->side);
+      Breakpoint* rest = breakpoints_;
+      nearest = BARRED;
+      for (const Breakpoint* point = breakpoints_; point != end; ++point) {
+        if (point->ratio <= reach) {
+          set_side(*point->row, -point->row->side);
+        } else {
+          nearest = std::min(nearest, point->ratio);
+          *rest++ = *point;
+        }
       }
-      end = std::copy(group_end, end, breakpoints_);
+      end = rest;
     }
     return nullptr;
   }
 
-  /// The largest pivot of a group that starts the breakpoints or, under Bland's rule, the variable
-  /// that comes first among those whose pivots are not much smaller.
-  Row& leaving_row(Breakpoint* group_end) const {
-    const auto by_rate = [](const Breakpoint& a, const Breakpoint& b) { return a.rate < b.rate; };
-    const Breakpoint* largest = std::max_element(breakpoints_, group_end, by_rate);
-    if (!bland_) return *largest->row;
-    const Breakpoint* first = largest;
-    for (const Breakpoint* point = breakpoints_; point != group_end; ++point) {
-      if (point->rate >= BLAND_PIVOT_SHARE * largest->rate &&
-          point->row->variable < first->row->variable) {
-        first = point;
-      }
+  /// The first breakpoint of the group whose pivot is not much smaller than the largest (threshold
+  /// pivoting) or, under Bland's rule, the one of the first variable among those.
+  const Breakpoint* leaving_row(const Breakpoint* end, double reach, double largest) const {
+    const Breakpoint* chosen = nullptr;
+    for (const Breakpoint* point = breakpoints_; point != end; ++point) {
+      if (point->ratio > reach || point->rate < PIVOT_SHARE * largest) continue;
+      if (!bland_) return point;
+      if (!chosen || point->row->variable < chosen->row->variable) chosen = point;
     }
-    return *first->row;
+    return chosen;
   }
 
   void pivot(Row& row, const Entering& entering) {

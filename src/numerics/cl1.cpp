@@ -26,6 +26,13 @@ using Breakpoint = L1Workspace::Breakpoint;
 constexpr double BARRED = std::numeric_limits<double>::infinity();
 constexpr int WORK_ROWS = 4;  // the slopes, gains and two costs of the columns
 constexpr double CHECK_TOLERANCE_FACTOR = 10;
+/// Pivots in a row that step by zero before the choices turn to Bland's rule, which cannot cycle.
+constexpr int MAX_STALLED_PIVOTS = 16;
+/// Ratios within this share of the nearest one tie.
+constexpr double NEAR_TIE = 1e-12;
+/// Of tied rows, the first whose pivot is at least this share of the largest one leaves; the
+/// growth of the tableau in a pivot is then bounded by its inverse.
+constexpr double PIVOT_SHARE = 0.01;
 
 Range range_of_sign(double code) {
   return code > 0 ? Range::not_negative : code < 0 ? Range::not_positive : Range::free;
@@ -82,14 +89,10 @@ class Simplex {
     L1Result result;
     result.kode = minimise(Stage::feasibility);
     if (result.kode == L1Status::optimal) {
-      result.kode = infeasibility() > toler_ ? L1Status::infeasible : minimise(Stage::optimisation);
+      result.kode = objective() > toler_ ? L1Status::infeasible : minimise(Stage::optimisation);
     }
     result.iter = pivots_;
     result.error = write_solution();
-    if (problem_.check && result.kode == L1Status::optimal && !constraints_hold()) {
-      result.kode = L1Status::infeasible;
-      result.failed_check = true;
-    }
     return result;
   }
 
@@ -164,13 +167,23 @@ class Simplex {
 
   L1Status minimise(Stage stage) {
     begin_stage(stage);
+    int stalled = 0;
+    bland_ = false;
     while (const std::optional<Entering> entering = choose_column()) {
       if (pivots_ >= problem_.max_iter) return L1Status::iteration_limit;
       Row* row = any_pinned_ ? pinned_row(entering->column) : nullptr;
-      if (!row) row = choose_row(*entering);
-      if (!row) return L1Status::rounding;
+      double step = 0;
+      if (!row) {
+        const Breakpoint* leaving = choose_row(*entering);
+        if (!leaving) return L1Status::rounding;
+        row = leaving->row;
+        step = leaving->ratio;
+      }
       pivot(*row, *entering);
       ++pivots_;
+      // Only a step of zero leaves the objective where it was.
+      stalled = step > 0 ? 0 : stalled + 1;
+      bland_ = stalled >= MAX_STALLED_PIVOTS;
     }
     return L1Status::optimal;
   }
@@ -192,12 +205,16 @@ class Simplex {
     double best_gain = toler_;
     for (int j = first_; j < n_; ++j) {
       if (gains_[j] > best_gain) [[unlikely]] {
-        best_gain = gains_[j];
-        best = j;
+        if (!bland_) {
+          best_gain = gains_[j];
+          best = j;
+        } else if (best < 0 || column_variables_[j] < column_variables_[best]) {
+          best = j;
+        }
       }
     }
     if (best < 0) return std::nullopt;
-    return Entering{best, side_of(slopes_[best]), best_gain};
+    return Entering{best, side_of(slopes_[best]), gains_[best]};
   }
 
   /// A forbidden part that the first stage left basic at zero must not move, so it leaves the basis
@@ -221,32 +238,79 @@ class Simplex {
     return range == Range::free ? 2 : BARRED;
   }
 
-  Breakpoint* list_breakpoints(const Entering& entering) const {
+  /// A basic value that rounding has carried a little past zero counts as zero: its ratio is never
+  /// negative, so that no step goes backward. Answers the end of the list and sets the least ratio.
+  Breakpoint* list_breakpoints(const Entering& entering, double& nearest) const {
     Breakpoint* end = breakpoints_;
+    nearest = BARRED;
     for (Row& row : active_rows()) {
       const double rate = row.side * entering.side * row.entries[entering.column];
       if (rate > toler_ &&
           (stage_ == Stage::optimisation || ranges_[row.variable] != Range::free)) {
-        *end++ = {row.side * row.entries[n_] / rate, rate, &row};
+        const double ratio = std::max(row.side * row.entries[n_], 0.0) / rate;
+        nearest = std::min(nearest, ratio);
+        *end++ = {ratio, rate, &row};
       }
     }
     return end;
   }
 
   /// Passes the breakpoints in order while the objective still falls. It is bounded below, so any
-  /// gain that is left at the last one is rounding.
-  Row* choose_row(const Entering& entering) const {
+  /// gain that is left at the last one is rounding. Breakpoints are taken in groups of near ties
+  /// (after Harris 1973): a basic value may pass zero by a share `NEAR_TIE` of itself, and so the
+  /// pivot need not be a tiny element that happens to come first. The share is relative, since the
+  /// step problems of the equilibrium solver hold amounts far below the tolerance that must not be
+  /// overdrawn.
+  const Breakpoint* choose_row(const Entering& entering) const {
     double gain = entering.gain;
-    for (Breakpoint* end = list_breakpoints(entering); end != breakpoints_; --end) {
-      Breakpoint* const nearest = std::min_element(
-          breakpoints_, end, [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
-      Row& row = *nearest->row;
-      gain -= kink(ranges_[row.variable]) * nearest->rate;
-      if (gain <= toler_ || end == breakpoints_ + 1) return &row;
-      set_side(row, -row.side);
-      *nearest = end[-1];
+    double nearest;
+    Breakpoint* end = list_breakpoints(entering, nearest);
+    while (end != breakpoints_) {
+      const double reach = nearest * (1 + NEAR_TIE);
+      double drop = 0;
+      double largest = 0;
+      std::ptrdiff_t beyond = 0;
+      for (const Breakpoint* point = breakpoints_; point != end; ++point) {
+        if (point->ratio <= reach) {
+          drop += kink(ranges_[point->row->variable]) * point->rate;
+          largest = std::max(largest, point->rate);
+        } else {
+          ++beyond;
+        }
+      }
+      if (bland_ || gain - drop <= toler_ || beyond == 0) {
+        const Breakpoint* leaving = leaving_row(end, reach, largest);
+        Row& row = *leaving->row;
+        if (row.side * row.entries[n_] < 0) row.entries[n_] = 0;
+        return leaving;
+      }
+      // Past the group: those rows change sides, and the rest stay for the next group.
+      gain -= drop;
+      Breakpoint* rest = breakpoints_;
+      nearest = BARRED;
+      for (const Breakpoint* point = breakpoints_; point != end; ++point) {
+        if (point->ratio <= reach) {
+          set_side(*point->row, -point->row->side);
+        } else {
+          nearest = std::min(nearest, point->ratio);
+          *rest++ = *point;
+        }
+      }
+      end = rest;
     }
     return nullptr;
+  }
+
+  /// The first breakpoint of the group whose pivot is not much smaller than the largest (threshold
+  /// pivoting) or, under Bland's rule, the one of the first variable among those.
+  const Breakpoint* leaving_row(const Breakpoint* end, double reach, double largest) const {
+    const Breakpoint* chosen = nullptr;
+    for (const Breakpoint* point = breakpoints_; point != end; ++point) {
+      if (point->ratio > reach || point->rate < PIVOT_SHARE * largest) continue;
+      if (!bland_) return point;
+      if (!chosen || point->row->variable < chosen->row->variable) chosen = point;
+    }
+    return chosen;
   }
 
   void pivot(Row& row, const Entering& entering) {
@@ -297,7 +361,8 @@ class Simplex {
     std::swap(row, *active_++);
   }
 
-  double infeasibility() const {
+  /// Of the running stage.
+  double objective() const {
     double sum = 0;
     for (const Row& row : active_rows()) {
       if (row.costs) sum += row.side * row.entries[n_];
@@ -325,16 +390,6 @@ class Simplex {
     return error;
   }
 
-  bool constraints_hold() const {
-    for (int variable = 0; variable < n_ + count_rows_; ++variable) {
-      const double value = values_[variable];
-      if (std::abs(value) > CHECK_TOLERANCE_FACTOR * toler_ && forbids(ranges_[variable], value)) {
-        return false;
-      }
-    }
-    return true;
-  }
-
   const L1Problem& problem_;
   const int n_;
   const int count_rows_;
@@ -358,6 +413,7 @@ class Simplex {
 
   Stage stage_ = Stage::feasibility;
   bool any_pinned_ = false;
+  bool bland_ = false;
   int pivots_ = 0;
 };
 
@@ -365,10 +421,112 @@ LUMIVO_WIDEST_VECTORS L1Result run_simplex(const L1Problem& problem, L1Workspace
   return Simplex(problem, workspace).solve();
 }
 
+std::span<const double> row_of(const L1Problem& problem, int i) {
+  return problem.q.subspan(std::size_t(i) * (problem.n + 2), problem.n + 1);
+}
+
+/// Computes every residual afresh from the rows as they were given, not from the tableau, into
+/// `res` and the error, and answers whether the point keeps every constraint. A residual is
+/// allowed the rounding of its own sum (Higham 2002, section 3.1) beside the tolerance.
+bool keeps_constraints(const L1Problem& problem, const L1Workspace& workspace, L1Result& result) {
+  const double tolerance = CHECK_TOLERANCE_FACTOR * problem.toler;
+  const double rounding = (problem.n + 1) * std::numeric_limits<double>::epsilon();
+  const auto keeps = [&](double code, double value, double limit) {
+    return range_of_sign(code) == Range::free || std::abs(value) <= limit ||
+           !forbids(range_of_sign(code), value);
+  };
+  bool kept = true;
+  for (int j = 0; j < problem.n; ++j) {
+    kept &= keeps(workspace.x_signs[j], problem.x[j], tolerance);
+  }
+  result.error = 0;
+  const int count_rows = problem.k + problem.l + problem.m;
+  for (int i = 0; i < count_rows; ++i) {
+    const std::span<const double> row = row_of(problem, i);
+    double r = row[problem.n];
+    double size = std::abs(r);
+    for (int j = 0; j < problem.n; ++j) {
+      r -= row[j] * problem.x[j];
+      size += std::abs(row[j] * problem.x[j]);
+    }
+    problem.res[i] = r;
+    const double limit = tolerance + rounding * size;
+    if (i < problem.k) {
+      result.error += std::abs(r);
+      kept &= keeps(workspace.res_signs[i], r, limit);
+    } else if (i < problem.k + problem.l) {
+      kept &= std::abs(r) <= limit;
+    } else {
+      kept &= r >= -limit;
+    }
+  }
+  return kept;
+}
+
+double largest_magnitude(std::span<const double> values) {
+  double largest = 0;
+  for (double value : values) largest = std::max(largest, std::abs(value));
+  return largest;
+}
+
+/// The problem again with every column, and every row that is no L1 row, brought to a largest
+/// coefficient of 1. Neither changes the optimum nor the signs of the unknowns, but the pivots all
+/// come out at another size.
+L1Result solve_rescaled(const L1Problem& problem, L1Workspace& workspace) {
+  const int n = problem.n;
+  const int stride = n + 2;
+  const int count_rows = problem.k + problem.l + problem.m;
+  std::vector<double>& q = workspace.rescaled;
+  q.assign(problem.q.begin(), problem.q.begin() + std::size_t(count_rows) * stride);
+  const auto power_of_two_near = [](double size) {
+    return size > 0 ? std::exp2(-std::round(std::log2(size))) : 1.0;
+  };
+  workspace.column_scales.assign(n, 1);
+  for (int j = 0; j < n; ++j) {
+    double largest = 0;
+    for (int i = 0; i < count_rows; ++i) largest = std::max(largest, std::abs(q[i * stride + j]));
+    workspace.column_scales[j] = power_of_two_near(largest);
+    for (int i = 0; i < count_rows; ++i) q[i * stride + j] *= workspace.column_scales[j];
+  }
+  for (int i = problem.k; i < count_rows; ++i) {
+    const std::span<double> row(&q[i * stride], n + 1);
+    const double scale = power_of_two_near(largest_magnitude(row.first(n)));
+    for (double& entry : row) entry *= scale;
+  }
+  std::ranges::copy(workspace.x_signs, problem.x.begin());
+  std::ranges::copy(workspace.res_signs, problem.res.begin());
+  L1Problem rescaled = problem;
+  rescaled.q = q;
+  L1Result result = run_simplex(rescaled, workspace);
+  for (int j = 0; j < n; ++j) problem.x[j] *= workspace.column_scales[j];
+  return result;
+}
+
 }  // namespace
 
 L1Result cl1(const L1Problem& problem, L1Workspace& workspace) {
-  return run_simplex(problem, workspace);
+  if (!problem.check) return run_simplex(problem, workspace);
+  if (problem.sign_constraints) {
+    workspace.x_signs.assign(problem.x.begin(), problem.x.end());
+    workspace.res_signs.assign(problem.res.begin(), problem.res.begin() + problem.k);
+  } else {
+    workspace.x_signs.assign(problem.n, 0);
+    workspace.res_signs.assign(problem.k, 0);
+  }
+  L1Result result = run_simplex(problem, workspace);
+  if (result.kode != L1Status::optimal || keeps_constraints(problem, workspace, result)) {
+    return result;
+  }
+  // Rounding in the tableau led astray; one more solve, at other pivot sizes, before giving up.
+  const int first_pivots = result.iter;
+  result = solve_rescaled(problem, workspace);
+  result.iter += first_pivots;
+  if (result.kode == L1Status::optimal && keeps_constraints(problem, workspace, result)) {
+    return result;
+  }
+  result.kode = L1Status::infeasible;
+  result.failed_check = true;
+  return result;
 }
 
 }  // namespace lumivo

@@ -68,6 +68,11 @@ struct L1Workspace {
   std::vector<Breakpoint> breakpoints;
   std::vector<int> solved_columns;
   std::vector<int> solved_first;
+  // For the check and the solve that may follow it.
+  std::vector<double> x_signs;
+  std::vector<double> res_signs;
+  std::vector<double> rescaled;
+  std::vector<double> column_scales;
 };
 
 /// The simplex method of Barrodale and Roberts (1978). Whatever the outcome, `x` and `res` receive

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <random>
 
@@ -90,33 +91,49 @@ std::optional<double> objective(const Problem& problem, const std::vector<double
   return feasible ? std::optional(sum) : std::nullopt;
 }
 
-/// Where three planes meet, by Cramer's rule.
-std::optional<std::vector<double>> vertex(const Rows& planes) {
-  const auto determinant = [&](int a, int b, int c) {
-    const auto &p = planes[0], &q = planes[1], &r = planes[2];
-    return p[a] * (q[b] * r[c] - q[c] * r[b]) - p[b] * (q[a] * r[c] - q[c] * r[a]) +
-           p[c] * (q[a] * r[b] - q[b] * r[a]);
-  };
-  const double d = determinant(0, 1, 2);
-  if (d == 0) return std::nullopt;
-  return std::vector{determinant(3, 1, 2) / d, determinant(0, 3, 2) / d, determinant(0, 1, 3) / d};
+/// Where n planes meet, by Gaussian elimination with partial pivoting.
+std::optional<std::vector<double>> vertex(Rows planes) {
+  const std::size_t n = planes.size();
+  for (std::size_t c = 0; c < n; ++c) {
+    const auto pivot = std::ranges::max_element(planes.begin() + c, planes.end(), {},
+                                                [c](const auto& row) { return std::abs(row[c]); });
+    if (std::abs((*pivot)[c]) < 1e-13) return std::nullopt;
+    std::swap(planes[c], *pivot);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == c) continue;
+      const double factor = planes[i][c] / planes[c][c];
+      for (std::size_t j = c; j <= n; ++j) planes[i][j] -= factor * planes[c][j];
+    }
+  }
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = planes[i][n] / planes[i][i];
+  return x;
 }
 
 /// The coordinate planes give every region a vertex, so a feasible problem has its optimum at one.
 std::optional<double> best_vertex(const Problem& problem) {
+  const std::size_t n = problem.n;
   Rows planes = problem.all_rows();
-  planes.insert(planes.end(), {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}});
-  std::optional<double> best;
-  for (std::size_t a = 0; a < planes.size(); ++a) {
-    for (std::size_t b = 0; b < a; ++b) {
-      for (std::size_t c = 0; c < b; ++c) {
-        const auto x = vertex({planes[a], planes[b], planes[c]});
-        const auto value = x ? objective(problem, *x) : std::nullopt;
-        if (value && (!best || *value < *best)) best = value;
-      }
-    }
+  for (std::size_t j = 0; j < n; ++j) {
+    planes.emplace_back(n + 1, 0.0);
+    planes.back()[j] = 1;
   }
-  return best;
+  std::optional<double> best;
+  std::vector<std::size_t> chosen(n);
+  std::iota(chosen.begin(), chosen.end(), 0);
+  while (true) {
+    Rows meeting;
+    for (std::size_t index : chosen) meeting.push_back(planes[index]);
+    const auto x = vertex(meeting);
+    const auto value = x ? objective(problem, *x) : std::nullopt;
+    if (value && (!best || *value < *best)) best = value;
+    // The next combination of n planes.
+    std::size_t i = n;
+    while (i > 0 && chosen[i - 1] == planes.size() - n + i - 1) --i;
+    if (i == 0) return best;
+    ++chosen[i - 1];
+    for (std::size_t j = i; j < n; ++j) chosen[j] = chosen[j - 1] + 1;
+  }
 }
 
 /// Small whole numbers make ties, redundant rows and degenerate vertices common.
@@ -163,6 +180,141 @@ TEST(Cl1, ReachesTheBestVertexOrFindsThatThereIsNone) {
   EXPECT_LT(infeasible, 1800);
 }
 
+/// Whole numbers again, but most rows pass through one point, so that most ratios tie at zero;
+/// the unknowns are four, and rows and columns are then scaled by powers of two (which changes
+/// neither the optimum nor any rounding of the data), so that the pivots that tie differ in size.
+struct ScaledProblem {
+  Problem exact;
+  Problem scaled;
+  std::vector<double> column_scales;
+};
+
+ScaledProblem degenerate_problem(std::mt19937& random) {
+  const auto pick = [&](int low, int high) { return low + int(random() % (high - low + 1)); };
+  constexpr int N = 4;
+  std::vector<double> point(N);
+  std::ranges::generate(point, [&] { return pick(-2, 2); });
+  const auto rows = [&](int most) {
+    Rows made(pick(0, most), std::vector<double>(N + 1));
+    for (auto& row : made) {
+      std::generate_n(row.begin(), N, [&] { return pick(0, 2) ? pick(-3, 3) : 0; });
+      row[N] = std::inner_product(point.begin(), point.end(), row.begin(), 0.0);
+      if (!pick(0, 3)) row[N] += pick(-2, 2);
+    }
+    return made;
+  };
+  const auto signs = [&](std::size_t count) {
+    std::vector<double> made(count);
+    std::ranges::generate(made, [&] { return pick(-2, 2) / 2; });
+    return made;
+  };
+  ScaledProblem made;
+  made.exact = {N, rows(5), rows(3), rows(5), signs(N)};
+  made.exact.fit_signs = signs(made.exact.fit.size());
+  made.scaled = made.exact;
+  made.column_scales.resize(N);
+  std::ranges::generate(made.column_scales, [&] { return std::exp2(-pick(0, 12)); });
+  for (Rows* group : {&made.scaled.fit, &made.scaled.equalities, &made.scaled.inequalities}) {
+    for (auto& row : *group) {
+      for (int j = 0; j < N; ++j) row[j] *= made.column_scales[j];
+      if (group == &made.scaled.fit) continue;
+      const double scale = std::exp2(-pick(0, 12));
+      for (double& entry : row) entry *= scale;
+    }
+  }
+  return made;
+}
+
+TEST(Cl1, ReachesTheBestVertexOfDegenerateAndBadlyScaledProblems) {
+  std::mt19937 random(2);
+  L1Workspace workspace;
+  int infeasible = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    SCOPED_TRACE(trial);
+    const ScaledProblem problem = degenerate_problem(random);
+    const std::optional<double> best = best_vertex(problem.exact);
+    Answer answer = solve(problem.scaled, workspace);
+    ASSERT_EQ(answer.kode, best ? L1Status::optimal : L1Status::infeasible);
+    if (best) {
+      ASSERT_NEAR(answer.error, *best, 1e-8 * (1 + *best));
+      for (int j = 0; j < problem.exact.n; ++j) answer.x[j] *= problem.column_scales[j];
+      ASSERT_NEAR(objective(problem.exact, answer.x).value_or(NAN), *best, 1e-8 * (1 + *best));
+    }
+    infeasible += !best;
+  }
+  EXPECT_GT(infeasible, 150);
+  EXPECT_LT(infeasible, 1350);
+}
+
+struct KnownOptimum {
+  const char* name;
+  Problem problem;
+  double error;
+  std::vector<double> x;
+};
+
+/// A linear objective c.x to minimise is the L1 row b + c.x, with b large enough that its residual
+/// stays positive; the optimum is then b plus the least value of c.x.
+const KnownOptimum KNOWN_OPTIMA[] = {
+    // Beale (1955): cycles under the rule of the largest reduced cost with the first of tied rows.
+    {"Beale",
+     {.n = 4,
+      .fit = {{0.75, -20, 0.5, -6, 10}},
+      .inequalities = {{0.25, -8, -1, 9, 0}, {0.5, -12, -0.5, 3, 0}, {0, 0, 1, 0, 1}},
+      .x_signs = {1, 1, 1, 1},
+      .fit_signs = {1}},
+     10 - 1.25,
+     {1, 0, 1, 0}},
+    // Kuhn's example, after Dantzig (1963): cycles likewise; c.x is at least -2.
+    {"Kuhn",
+     {.n = 4,
+      .fit = {{2, 3, -1, -12, 10}},
+      .inequalities = {{-2, -9, 1, 9, 0}, {1.0 / 3, 1, -1.0 / 3, -2, 0}, {2, 3, -1, -12, 2}},
+      .x_signs = {1, 1, 1, 1},
+      .fit_signs = {1}},
+     10 - 2,
+     {}},
+    // Five bounds meet where the fit is best within them, at (1, 1): every ratio ties at zero.
+    {"five bounds through one vertex",
+     {.n = 2,
+      .fit = {{1, 0, 3}, {0, 1, 3}},
+      .inequalities = {{1, 1, 2}, {1, 0, 1}, {0, 1, 1}, {2, 1, 3}, {1, 2, 3}},
+      .x_signs = {0, 0},
+      .fit_signs = {0, 0}},
+     4,
+     {1, 1}},
+    // Equalities that repeat each other, at three sizes.
+    {"redundant equalities",
+     {.n = 2,
+      .fit = {{1, 0, 0}},
+      .equalities = {{1, 1, 2}, {2e-6, 2e-6, 4e-6}, {1, -1, 0}, {3e3, 3e3, 6e3}},
+      .x_signs = {0, 0},
+      .fit_signs = {0}},
+     1,
+     {1, 1}},
+    // Every point between the medians of an even count is optimal.
+    {"tied medians",
+     {.n = 1,
+      .fit = {{1, 2}, {1, 2}, {1, 2}, {1, 5}, {1, 5}, {1, 5}},
+      .x_signs = {0},
+      .fit_signs = {0, 0, 0, 0, 0, 0}},
+     9,
+     {}},
+};
+
+TEST(Cl1, ReachesKnownOptimaOfDegenerateAndCyclingProblems) {
+  for (const auto& [name, problem, error, x] : KNOWN_OPTIMA) {
+    SCOPED_TRACE(name);
+    const Answer answer = solve(problem);
+    EXPECT_EQ(answer.kode, L1Status::optimal);
+    EXPECT_NEAR(answer.error, error, 1e-9);
+    EXPECT_NEAR(objective(problem, answer.x).value_or(NAN), error, 1e-9);
+    if (!x.empty()) {
+      EXPECT_THAT(answer.x, Pointwise(DoubleNear(1e-9), x));
+    }
+  }
+}
+
 TEST(Cl1, FindsAMedianInOnePivot) {
   const Answer answer = solve({.n = 1, .fit = {{1, 90}, {1, 2}, {1, 7}, {1, 1}, {1, 8}}});
   EXPECT_THAT(answer.x, ElementsAre(7));
@@ -192,10 +344,12 @@ TEST(Cl1, StopsWhenOnlyNegligibleElementsCouldPivot) {
   EXPECT_EQ(solve({.n = 1, .fit = faint}).kode, L1Status::rounding);
 }
 
-TEST(Cl1, TheCheckCatchesABoundThatANegligibleElementBroke) {
+TEST(Cl1, ABoundThatANegligibleElementBrokeIsKeptBySolvingAgainRescaled) {
   const Answer answer = solve({.n = 1, .fit = {{1, 1e6}}, .inequalities = {{1e-12, 0}}});
-  EXPECT_EQ(answer.kode, L1Status::infeasible);
-  EXPECT_TRUE(answer.failed_check);
+  EXPECT_EQ(answer.kode, L1Status::optimal);
+  EXPECT_FALSE(answer.failed_check);
+  EXPECT_THAT(answer.x, ElementsAre(0));
+  EXPECT_EQ(answer.error, 1e6);
 }
 
 }  // namespace

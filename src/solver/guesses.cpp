@@ -8,8 +8,8 @@
 namespace lumivo {
 namespace {
 
-constexpr double LOG_ABSENT = -30;  // log activity or molality of what is not there
-constexpr double NEGLIGIBLE_TOTAL = 1e-30;
+constexpr double LOG_ABSENT = -30;          // log activity or molality of what is not there
+constexpr double NEGLIGIBLE_TOTAL = 1e-30;  // mol per kilogram of water
 constexpr double LOG_K_WATER = -14;
 constexpr int STRICT_PASSES = 10;
 constexpr int RELAXED_PASSES = 10;
@@ -93,7 +93,8 @@ class Pass {
       sys_.msg.report("\n\t%5s  at beginning of set %d: %e\t%e\t%e\n", x.description, number_, sum,
                       x.moles, la);
     }
-    if (std::abs(x.moles) < NEGLIGIBLE_TOTAL) x.moles = 0;
+    // Scaled to the water, since the equations do not change when all amounts are multiplied alike.
+    if (std::abs(x.moles) < NEGLIGIBLE_TOTAL * sys_.model.mass_water_aq_x) x.moles = 0;
     if (sum == 0 || !std::isfinite(sum)) {
       la = x.moles == 0 || la + BLIND_RISE < LOWEST_BLIND_GUESS ? LOG_ABSENT : la + BLIND_RISE;
       return true;

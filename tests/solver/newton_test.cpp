@@ -25,7 +25,7 @@ TEST(Newton, FailsAtTheIterationLimitAndNamesTheEquations) {
 // The equations of a system do not change when all its amounts are multiplied alike, so neither may
 // the answer; where the solver cannot follow, the calculation fails.
 TEST(Newton, ATinyMassOfWaterGivesTheAnswerOfAKilogramOrFails) {
-  for (const double kilograms : {1e-6, 1e-12, 1e-16, 1e-20, 1e-23}) {
+  for (const double kilograms : {1e-6, 1e-12, 1e-16, 1e-20, 1e-23, 1e-30}) {
     SCOPED_TRACE(kilograms);
     TestRun run;
     const int errors =
@@ -34,6 +34,21 @@ TEST(Newton, ATinyMassOfWaterGivesTheAnswerOfAKilogramOrFails) {
     if (errors != 0) continue;
     const Solution& water = *run.entities.solution.bsearch(1);
     EXPECT_NEAR(water.mu, 1.0001e-3, 1e-7);  // Na+ and Cl-, and 1e-7 mol/kgw of H+ and of OH-
+  }
+}
+
+// A mix of a share of one solution holds that share of its water and of its solutes alike.
+TEST(Newton, ASmallShareOfAMixKeepsItsMolalitiesOrFails) {
+  for (const double share : {1e-3, 1e-12, 1e-20, 1e-30}) {
+    SCOPED_TRACE(share);
+    TestRun run;
+    run.simulate("SOLUTION 1\npH 7\nNa 1\nCl 1\nEND");
+    const int errors = run.try_simulate(sformat("MIX 1\n1 %g\nSAVE solution 2\n", share));
+    EXPECT_EQ(errors == 0, run.out.errors().empty());
+    if (errors != 0) continue;
+    const Solution& mixture = *run.entities.solution.bsearch(2);
+    EXPECT_NEAR(mixture.mu, 1.0001e-3, 1e-7);
+    EXPECT_NEAR(mixture.mass_water, share, 1e-9 * share);
   }
 }
 

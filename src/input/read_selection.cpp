@@ -92,7 +92,8 @@ SaveRange* save_range_of(SaveRecord& save, EntityType kind) {
 }
 
 void read_save_line(Reader& reader) {
-  SaveRange* range = save_range_of(reader.store.save, kind_named(reader.token().text));
+  const EntityType kind = kind_named(reader.token().text);
+  SaveRange* range = save_range_of(reader.store.save, kind);
   if (!range) {
     return reader.line_error(
         "Expecting keyword solution, equilibrium_phases, exchange, surface, gas_phase, or "
@@ -107,7 +108,12 @@ void read_save_line(Reader& reader) {
   }
   const std::optional<int> first = user_number(word);
   if (!first) return reader.line_error("Number must be a positive integer.");
-  if (const std::optional<int> last = range_end(reader, word.text, *first)) {
+  const std::optional<int> last = range_end(reader, word.text, *first);
+  bool booked = false;
+  reader.store.entities.visit(kind, [&](auto& entities) {
+    booked = last && book_numbers(reader, entities, *first, *last);
+  });
+  if (booked) {
     *range = {.in = true, .first = *first, .last = *last};
   }
 }
@@ -130,7 +136,9 @@ void read_copy_line(Reader& reader) {
   if (!last) return;
 
   reader.store.entities.visit(kind, [&](auto& entities) {
-    entities.copier.push_back({*source, *first, *last});
+    if (book_numbers(reader, entities, *first, *last)) {
+      entities.copier.push_back({*source, *first, *last});
+    }
   });
 }
 

@@ -164,7 +164,8 @@ Solution& RowReader::define_solution() {
   Entities& entities = reader_.store.entities;
   use_if_first(reader_.store.use.solution, header.n_user);
   if (header.n_user == UNNUMBERED) return entities.unnumbered_solutions.emplace_back();
-  return entities.solution.init(header.n_user, header.n_user_end, header.description);
+  return book_range(reader_, entities.solution,
+                    entities.solution.init(header.n_user, header.n_user_end, header.description));
 }
 
 void RowReader::read_cell(Options options) {

@@ -24,6 +24,17 @@ bool check_list_size(Reader& reader, long long size) {
   return false;
 }
 
+bool book_entities(Reader& reader, long long more) {
+  Entities& entities = reader.store.entities;
+  if (entities.count() + entities.booked + more <= MAX_ENTITIES) {
+    entities.booked += more;
+    return true;
+  }
+  reader.line_error("A run may hold no more than %d numbered entities of all kinds together.",
+                    MAX_ENTITIES);
+  return false;
+}
+
 RangeWord split_range(std::string_view word) {
   std::string blanked(word);
   const bool has_dash = replace("-", " ", blanked);

@@ -17,6 +17,18 @@ constexpr int MAX_LIST_SIZE = 1'000'000;
 /// Whether a list of that size is allowed; if not, that is reported with the line.
 bool check_list_size(Reader& reader, long long size);
 
+/// Books `more` entities for the run beyond those stored. If the run would then hold more than
+/// `MAX_ENTITIES`, that is reported with the line and the answer is false; that holds for none
+/// more, too.
+bool book_entities(Reader& reader, long long more);
+
+/// Books the numbers from `first` to `last` that the store of one kind does not hold yet.
+template <class T>
+bool book_numbers(Reader& reader, const EntityStore<T>& entities, int first, int last) {
+  const long long count = last < first ? 0 : 1LL + last - first;
+  return book_entities(reader, count - static_cast<long long>(entities.count_in(first, last)));
+}
+
 /// The integers on either side of the first dash of "n-m"; only `first` of a word without a dash.
 struct RangeWord {
   std::optional<int> first;

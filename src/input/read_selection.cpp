@@ -19,10 +19,10 @@ void report_unknown_kind(Reader& reader) {
       "equilibrium_phases, exchange, surface, gas_phase, or solid_solutions.");
 }
 
-/// The user number that a word begins with; a negative one is none.
+/// The user number of "n", or the first of "n-m"; a negative one is none.
 std::optional<int> user_number(const Token& word) {
   if (word.type != TokenClass::digit || word.text.starts_with('-')) return std::nullopt;
-  return to_int(word.text);
+  return split_range(word.text).first;
 }
 
 /// The last number of "n" or "n-m", unless the range is too long.
@@ -57,7 +57,7 @@ int read_used_number(Reader& reader, std::string_view kind_word) {
     if (word.initial() == 'n') return NO_ENTITY;
     if (word.type != TokenClass::digit) continue;
 
-    const int n_user = to_int(word.text).value_or(NO_ENTITY);
+    const int n_user = split_range(word.text).first.value_or(NO_ENTITY);
     if (n_user < 0) reader.line_error("Number must be a positive integer.");
     if (contains(word.text, "-")) {
       reader.warning("USE does not accept a range of numbers, %s.", word.text);

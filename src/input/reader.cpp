@@ -53,9 +53,7 @@ int Reader::numbers(std::span<double> targets) {
 int Reader::numbers(std::initializer_list<double*> targets) {
   int count = 0;
   for (double* target : targets) {
-    const std::optional<double> value = scan_double(rest);
-    if (!value) break;
-    *target = *value;
+    if (!optional_number(*target)) break;
     ++count;
   }
   return count;

@@ -42,7 +42,8 @@ T& define_entity(Reader& reader, EntityStore<T>& entities, Used<T>& used) {
 template <class T>
 Action equilibrate_option(T& entity, const char* what) {
   return [&entity, what](Reader& reader) {
-    if (const std::optional<int> n_solution = find_integer(reader)) {
+    const std::optional<double> number = find_number(reader);
+    if (const std::optional<int> n_solution = number ? whole_number(*number) : std::nullopt) {
       entity.n_solution = *n_solution;
       entity.equilibrate = true;
     } else {

@@ -90,9 +90,9 @@ void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values) {
   }
 }
 
-std::optional<int> find_integer(Reader& reader) {
+std::optional<double> find_number(Reader& reader) {
   while (const Token word = reader.token()) {
-    if (const std::optional<int> value = to_int(word.text)) return value;
+    if (const std::optional<double> value = to_double(word.text)) return value;
   }
   return std::nullopt;
 }

@@ -56,8 +56,8 @@ enum class Sign { any, positive };
 /// cursor is left before that word.
 void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values);
 
-/// Skips words until one is an integer, as in "in 5 steps" or "with solution 1".
-std::optional<int> find_integer(Reader& reader);
+/// Skips words until one is a number, as in "in 5 steps" or "with solution 1", and takes that one.
+std::optional<double> find_number(Reader& reader);
 
 /// Appends the names of the line, each with the number that follows it, or 1.
 void read_name_coefs(Reader& reader, std::vector<NameCoef>& list);

@@ -128,11 +128,15 @@ std::optional<double> to_double(std::string_view word) {
 
 std::optional<int> to_int(std::string_view word) {
   const std::optional<double> value = to_double(word);
-  if (!value || *value != std::floor(*value)) return std::nullopt;
-  if (*value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
+  return value ? whole_number(*value) : std::nullopt;
+}
+
+std::optional<int> whole_number(double value) {
+  if (value != std::floor(value)) return std::nullopt;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
     return std::nullopt;
   }
-  return static_cast<int>(*value);
+  return static_cast<int>(value);
 }
 
 }  // namespace lumivo

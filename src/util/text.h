@@ -86,5 +86,7 @@ std::optional<int> scan_int(std::string_view& cursor);
 std::optional<double> to_double(std::string_view word);
 /// The integer that a word is, written as any number: "1e3" is 1000, and "1.5" is none.
 std::optional<int> to_int(std::string_view word);
+/// The int that a number is, if it is whole and in range.
+std::optional<int> whole_number(double value);
 
 }  // namespace lumivo

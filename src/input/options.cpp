@@ -62,8 +62,8 @@ std::optional<Number> checked_value(Reader& reader,
                                     std::optional<Number> (*convert)(std::string_view)) {
   const Token word = reader.token();
   const std::optional<Number> value = convert(word.text);
-  if (!value && word.type == TokenClass::digit) {
-    reader.line_error("Expected a number, found %s.", word.text);
+  if (!value && !reader.refuse_malformed_number(word) && word.type == TokenClass::digit) {
+    reader.line_error("Expected an integer, found %s.", word.text);
   }
   return value;
 }

@@ -42,9 +42,7 @@ void read_parameters(Reader& reader, KineticsComp& comp) {
   while (const Token word = reader.token()) {
     if (const std::optional<double> value = to_double(word.text)) {
       comp.d_params.push_back(*value);
-    } else if (word.type == TokenClass::digit) {
-      reader.line_error("Expected a number, found %s.", word.text);
-    } else {
+    } else if (!reader.refuse_malformed_number(word)) {
       comp.c_params.push_back(reader.intern(word.text));
     }
   }

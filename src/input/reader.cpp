@@ -41,6 +41,12 @@ bool Reader::optional_number(double& target) {
   return true;
 }
 
+bool Reader::refuse_malformed_number(const Token& word) {
+  if (word.type != TokenClass::digit || to_double(word.text)) return false;
+  line_error("Expected a number, found %s.", word.text);
+  return true;
+}
+
 int Reader::numbers(std::span<double> targets) {
   int count = 0;
   for (double& target : targets) {
@@ -53,7 +59,10 @@ int Reader::numbers(std::span<double> targets) {
 int Reader::numbers(std::initializer_list<double*> targets) {
   int count = 0;
   for (double* target : targets) {
-    if (!optional_number(*target)) break;
+    if (!optional_number(*target)) {
+      refuse_malformed_number(peek());
+      break;
+    }
     ++count;
   }
   return count;

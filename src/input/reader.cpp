@@ -34,10 +34,11 @@ bool Reader::true_false(bool if_absent) {
 }
 
 bool Reader::optional_number(double& target) {
-  const std::optional<double> value = to_double(peek().text);
+  std::string_view cursor = rest;
+  const std::optional<double> value = to_double(copy_token(cursor).text);
   if (!value) return false;
   target = *value;
-  token();
+  rest = cursor;
   return true;
 }
 

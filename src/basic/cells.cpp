@@ -10,7 +10,8 @@ namespace lumivo {
 namespace {
 
 constexpr int AUTOMATIC_COUNT = 11;
-/// What the arrays and texts of one run may take, so that a mistake cannot exhaust the host.
+/// What the arrays and texts of all programs of a run may take, so that a mistake cannot exhaust
+/// the host.
 constexpr double MAX_BYTES = 128e6;
 constexpr long BYTES_PER_UNIT_OF_WORK = 1024;
 
@@ -19,10 +20,10 @@ using Counts = std::array<int, BasicVariable::MAX_DIMS>;
 [[noreturn]] void bad_subscript(BasicMachine& m) { m.error("Bad subscript"); }
 
 void take_memory(BasicMachine& m, double bytes) {
-  if (static_cast<double>(m.program->bytes_taken) + bytes > MAX_BYTES) {
+  if (static_cast<double>(m.program->memory_taken()) + bytes > MAX_BYTES) {
     m.error("Arrays and strings take too much memory");
   }
-  m.program->bytes_taken += static_cast<std::ptrdiff_t>(bytes);
+  m.program->take_memory(static_cast<std::ptrdiff_t>(bytes));
   m.count_work(static_cast<long>(std::abs(bytes)) / BYTES_PER_UNIT_OF_WORK);
 }
 

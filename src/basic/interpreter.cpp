@@ -48,6 +48,7 @@ struct Interpreter::Workspace {
   explicit Workspace(System& sys) : machine(sys) {}
 
   BasicMachine machine;
+  BasicMemory memory;  // before the programs, which give their memory back to it
   std::vector<std::unique_ptr<BasicProgram>> programs;  // by `Program::compiled`
 };
 
@@ -73,7 +74,7 @@ BasicResult Interpreter::basic_run(std::string_view commands, Program& program) 
 }
 
 BasicResult Interpreter::basic_main(std::string_view commands) {
-  BasicProgram program;
+  BasicProgram program(workspace().memory);
   install(workspace().machine, program);
   return feed_text(workspace().machine, commands);
 }
@@ -95,7 +96,7 @@ BasicResult Interpreter::compile_if_new(Program& program) {
     work.programs.emplace_back();
   }
   std::unique_ptr<BasicProgram>& slot = work.programs[*program.compiled];
-  slot = std::make_unique<BasicProgram>();
+  slot = std::make_unique<BasicProgram>(work.memory);
   install(work.machine, *slot);
 
   // Only a run gives a result: a SAVE without a line number is executed here, once.

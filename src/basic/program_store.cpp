@@ -48,7 +48,7 @@ void BasicProgram::clear(const BasicLine* executing) {
   loops.clear();
   variable_index_.clear();
   variables_.clear();
-  bytes_taken = 0;
+  release_memory();
 }
 
 BasicVariable& BasicProgram::variable(std::string_view lower_case_name) {
@@ -64,7 +64,7 @@ void BasicProgram::restart() {
   for (const auto& variable : variables_) variable->reset();
   loops.clear();
   data = {};
-  bytes_taken = 0;
+  release_memory();
 }
 
 void BasicProgram::forget_loops_in(const BasicLine* line) {

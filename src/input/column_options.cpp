@@ -34,9 +34,9 @@ std::vector<bool> flag_cells(Reader& reader, const std::vector<int>& cells, int 
 }
 
 bool check_cell_count(Reader& reader, long long count, std::string_view block) {
-  if (count >= 0 && count <= MAX_LIST_SIZE) return true;
+  if (count >= 0 && count <= MAX_ENTITIES) return true;
   reader.error("Number of cells in %s keyword is negative or greater than %d.", block,
-               MAX_LIST_SIZE);
+               MAX_ENTITIES);
   return false;
 }
 

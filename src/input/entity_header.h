@@ -19,19 +19,31 @@ void use_if_first(Used<T>& used, int n_user) {
   used.n_user = n_user;
 }
 
+/// Books the numbers of an entity that has just been stored; a range that the run cannot hold
+/// shrinks to the entity's own number.
+template <class T>
+T& book_range(Reader& reader, const EntityStore<T>& entities, T& entity) {
+  if (!book_numbers(reader, entities, entity.n_user, entity.n_user_end)) {
+    entity.n_user_end = entity.n_user;
+  }
+  return entity;
+}
+
 /// The entity that the keyword line announces, new or in place of the one of that number.
 template <class T>
 T& define_entity(Reader& reader, EntityStore<T>& entities, Used<T>& used) {
   const Entity header = read_number_description(reader);
   use_if_first(used, header.n_user);
-  return entities.init(header.n_user, header.n_user_end, header.description);
+  return book_range(reader, entities,
+                    entities.init(header.n_user, header.n_user_end, header.description));
 }
 
 /// The option that names the solution with which an entity (`what`, in the message) equilibrates.
 template <class T>
 Action equilibrate_option(T& entity, const char* what) {
   return [&entity, what](Reader& reader) {
-    if (const std::optional<int> n_solution = find_integer(reader)) {
+    const std::optional<double> number = find_number(reader);
+    if (const std::optional<int> n_solution = number ? whole_number(*number) : std::nullopt) {
       entity.n_solution = *n_solution;
       entity.equilibrate = true;
     } else {

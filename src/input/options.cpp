@@ -57,12 +57,27 @@ Action set_switch(bool& target) {
   return [&target](Reader& reader) { target = reader.true_false(); };
 }
 
+template <class Number>
+std::optional<Number> checked_value(Reader& reader,
+                                    std::optional<Number> (*convert)(std::string_view)) {
+  const Token word = reader.token();
+  const std::optional<Number> value = convert(word.text);
+  if (!value && !reader.refuse_malformed_number(word) && word.type == TokenClass::digit) {
+    reader.line_error("Expected an integer, found %s.", word.text);
+  }
+  return value;
+}
+
+std::optional<double> option_number(Reader& reader) { return checked_value(reader, to_double); }
+
+std::optional<int> option_integer(Reader& reader) { return checked_value(reader, to_int); }
+
 Action set_number(double& target) {
-  return [&target](Reader& reader) { target = reader.number().value_or(target); };
+  return [&target](Reader& reader) { target = option_number(reader).value_or(target); };
 }
 
 Action set_int(int& target) {
-  return [&target](Reader& reader) { target = reader.integer().value_or(target); };
+  return [&target](Reader& reader) { target = option_integer(reader).value_or(target); };
 }
 
 const Option* find_option(std::string_view word, Options options, Match match) {

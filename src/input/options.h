@@ -62,6 +62,11 @@ Action set_switch(bool& target);
 Action set_number(double& target);
 Action set_int(int& target);
 
+/// Takes a word as the number of an option. One that begins like a number but is not wholly one,
+/// such as 7,5 or 1e3x, is reported with the line; any other word is no number, in silence.
+std::optional<double> option_number(Reader& reader);
+std::optional<int> option_integer(Reader& reader);
+
 /// An option without arguments.
 template <class T>
 Action set_to(T& target, T value) {

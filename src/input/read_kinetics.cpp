@@ -56,7 +56,7 @@ void read_parameters(Reader& reader, KineticsComp& comp) {
   while (const Token word = reader.token()) {
     if (const std::optional<double> value = to_double(word.text)) {
       comp.d_params.push_back(*value);
-    } else {
+    } else if (!reader.refuse_malformed_number(word)) {
       comp.c_params.push_back(reader.intern(word.text));
     }
   }
@@ -76,8 +76,9 @@ void read_time_steps(Reader& reader, StepList& steps) {
   if (reader.at_end()) return;
   if (steps.values.size() != 1) return reader.error(ONE_TIME_ONLY);
 
-  const std::optional<int> count = find_integer(reader);
-  if (count && *count <= 0) {
+  const std::optional<double> number = find_number(reader);
+  const std::optional<int> count = number ? whole_number(*number) : std::nullopt;
+  if (number && !(count && *count > 0)) {
     return reader.line_error(
         "Expecting positive number for number of equal time increments for kinetics.");
   }

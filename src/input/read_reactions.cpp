@@ -20,7 +20,8 @@ void read_mix_line(Reader& reader, Mix& mix) {
 
 /// The count of "in n steps", when it is a positive one.
 bool read_divisions(Reader& reader, StepList& steps) {
-  const int count = find_integer(reader).value_or(0);
+  const std::optional<double> number = find_number(reader);
+  const int count = number ? whole_number(*number).value_or(0) : 0;
   if (count > 0) steps.divisions = count;
   return count > 0;
 }

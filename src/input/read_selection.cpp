@@ -19,10 +19,10 @@ void report_unknown_kind(Reader& reader) {
       "equilibrium_phases, exchange, surface, gas_phase, or solid_solutions.");
 }
 
-/// The user number that a word begins with; a negative one is none.
+/// The user number of "n", or the first of "n-m"; a negative one is none.
 std::optional<int> user_number(const Token& word) {
   if (word.type != TokenClass::digit || word.text.starts_with('-')) return std::nullopt;
-  return to_int(word.text);
+  return split_range(word.text).first;
 }
 
 /// The last number of "n" or "n-m", unless the range is too long.
@@ -57,7 +57,7 @@ int read_used_number(Reader& reader, std::string_view kind_word) {
     if (word.initial() == 'n') return NO_ENTITY;
     if (word.type != TokenClass::digit) continue;
 
-    const int n_user = to_int(word.text).value_or(NO_ENTITY);
+    const int n_user = split_range(word.text).first.value_or(NO_ENTITY);
     if (n_user < 0) reader.line_error("Number must be a positive integer.");
     if (contains(word.text, "-")) {
       reader.warning("USE does not accept a range of numbers, %s.", word.text);
@@ -92,7 +92,8 @@ SaveRange* save_range_of(SaveRecord& save, EntityType kind) {
 }
 
 void read_save_line(Reader& reader) {
-  SaveRange* range = save_range_of(reader.store.save, kind_named(reader.token().text));
+  const EntityType kind = kind_named(reader.token().text);
+  SaveRange* range = save_range_of(reader.store.save, kind);
   if (!range) {
     return reader.line_error(
         "Expecting keyword solution, equilibrium_phases, exchange, surface, gas_phase, or "
@@ -107,7 +108,12 @@ void read_save_line(Reader& reader) {
   }
   const std::optional<int> first = user_number(word);
   if (!first) return reader.line_error("Number must be a positive integer.");
-  if (const std::optional<int> last = range_end(reader, word.text, *first)) {
+  const std::optional<int> last = range_end(reader, word.text, *first);
+  bool booked = false;
+  reader.store.entities.visit(kind, [&](auto& entities) {
+    booked = last && book_numbers(reader, entities, *first, *last);
+  });
+  if (booked) {
     *range = {.in = true, .first = *first, .last = *last};
   }
 }
@@ -130,7 +136,9 @@ void read_copy_line(Reader& reader) {
   if (!last) return;
 
   reader.store.entities.visit(kind, [&](auto& entities) {
-    entities.copier.push_back({*source, *first, *last});
+    if (book_numbers(reader, entities, *first, *last)) {
+      entities.copier.push_back({*source, *first, *last});
+    }
   });
 }
 

@@ -7,7 +7,7 @@ namespace lumivo {
 namespace {
 
 void read_temperature(Reader& reader, Solution& solution) {
-  solution.tc = reader.number().value_or(SolutionDefaults().tc);
+  solution.tc = option_number(reader).value_or(SolutionDefaults().tc);
 }
 
 void read_isotope(Reader& reader, Solution& solution) {

@@ -50,8 +50,7 @@ bool has_shape_of_option(std::string_view line, std::string_view option) {
   for (std::string_view cursor = line; const Token word = copy_token(cursor);) {
     words.push_back(word.text);
   }
-  std::string_view value = words.size() > 1 ? words[1] : "";
-  const bool has_number = scan_double(value) && value.empty();
+  const bool has_number = words.size() > 1 && to_double(words[1]);
 
   if (is_one_of(option, {"temp", "dens", "water"})) return words.size() == 2 && has_number;
   if (is_one_of(option, {"units", "redox"})) return words.size() == 2;
@@ -164,7 +163,8 @@ Solution& RowReader::define_solution() {
   Entities& entities = reader_.store.entities;
   use_if_first(reader_.store.use.solution, header.n_user);
   if (header.n_user == UNNUMBERED) return entities.unnumbered_solutions.emplace_back();
-  return entities.solution.init(header.n_user, header.n_user_end, header.description);
+  return book_range(reader_, entities.solution,
+                    entities.solution.init(header.n_user, header.n_user_end, header.description));
 }
 
 void RowReader::read_cell(Options options) {
@@ -202,9 +202,8 @@ void RowReader::read_isotope() {
 
 std::optional<double> RowReader::isotope_uncertainty(std::string_view isotope_name) const {
   const std::string_view next_cell = field(row_, column_ + 1);
-  if (is_uncertainty_heading(field(spread_.headings, column_ + 1)) && is_numeric(next_cell)) {
-    return to_double(next_cell);
-  }
+  const std::optional<double> given = to_double(string_trim(next_cell));
+  if (is_uncertainty_heading(field(spread_.headings, column_ + 1)) && given) return given;
   const auto listed = spread_.isotope_uncertainties.find(isotope_name);
   return listed == spread_.isotope_uncertainties.end() ? std::nullopt : listed->second;
 }

@@ -12,8 +12,7 @@ std::optional<int> as_integer(const Token& word) {
 
 /// Takes a word, and stores it if it is a number.
 void take_number(Reader& reader, double& target) {
-  const Token word = reader.token();
-  if (word.type == TokenClass::digit) target = to_double(word.text).value_or(target);
+  target = option_number(reader).value_or(target);
 }
 
 /// One of a row of numbers, with the error for a word that stands in its place.

@@ -34,10 +34,17 @@ bool Reader::true_false(bool if_absent) {
 }
 
 bool Reader::optional_number(double& target) {
-  const std::optional<double> value = to_double(peek().text);
+  std::string_view cursor = rest;
+  const std::optional<double> value = to_double(copy_token(cursor).text);
   if (!value) return false;
   target = *value;
-  token();
+  rest = cursor;
+  return true;
+}
+
+bool Reader::refuse_malformed_number(const Token& word) {
+  if (word.type != TokenClass::digit || to_double(word.text)) return false;
+  line_error("Expected a number, found %s.", word.text);
   return true;
 }
 
@@ -53,9 +60,10 @@ int Reader::numbers(std::span<double> targets) {
 int Reader::numbers(std::initializer_list<double*> targets) {
   int count = 0;
   for (double* target : targets) {
-    const std::optional<double> value = scan_double(rest);
-    if (!value) break;
-    *target = *value;
+    if (!optional_number(*target)) {
+      refuse_malformed_number(peek());
+      break;
+    }
     ++count;
   }
   return count;

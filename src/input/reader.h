@@ -55,7 +55,11 @@ class Reader {
 
   /// Takes the next word only if it is a number, and answers whether it was.
   bool optional_number(double& target);
-  /// Stores numbers until the targets or the numbers run out; answers how many were stored.
+  /// Reports a word that begins like a number but is not wholly one, such as 7,5, and answers
+  /// whether it was such a word.
+  bool refuse_malformed_number(const Token& word);
+  /// Stores numbers until the targets or the numbers run out; answers how many were stored. A
+  /// malformed number ends them with an error.
   int numbers(std::span<double> targets);
   int numbers(std::initializer_list<double*> targets);
 

@@ -24,20 +24,30 @@ bool check_list_size(Reader& reader, long long size) {
   return false;
 }
 
+bool book_entities(Reader& reader, long long more) {
+  Entities& entities = reader.store.entities;
+  if (entities.count() + entities.booked + more <= MAX_ENTITIES) {
+    entities.booked += more;
+    return true;
+  }
+  reader.line_error("A run may hold no more than %d numbered entities of all kinds together.",
+                    MAX_ENTITIES);
+  return false;
+}
+
 RangeWord split_range(std::string_view word) {
-  std::string blanked(word);
-  const bool has_dash = replace("-", " ", blanked);
-  std::string_view cursor = blanked;
-  const std::optional<int> first = scan_int(cursor);
-  return {first, has_dash ? scan_int(cursor) : std::nullopt};
+  // A dash in front is the sign of the first number.
+  const std::size_t dash = word.find('-', 1);
+  if (dash == std::string_view::npos) return {to_int(word), std::nullopt};
+  return {to_int(word.substr(0, dash)), to_int(word.substr(dash + 1))};
 }
 
 bool append_repeated(Reader& reader, std::string_view word, std::vector<double>& values) {
   int copies = 1;
-  if (contains(word, "*")) {
-    const std::optional<int> count = scan_int(word);
-    if (!count || !word.starts_with('*')) return false;
-    word.remove_prefix(1);
+  if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+    const std::optional<int> count = to_int(word.substr(0, star));
+    if (!count) return false;
+    word.remove_prefix(star + 1);
     copies = *count;
   }
   const std::optional<double> value = to_double(word);
@@ -70,7 +80,7 @@ std::vector<double> read_list_doubles(Reader& reader) {
 }
 
 void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values) {
-  while (const std::optional<int> first = to_int(reader.peek().text)) {
+  while (const std::optional<int> first = split_range(reader.peek().text).first) {
     const std::string_view word = reader.token().text;
     values.push_back(*first);
     if (sign == Sign::positive && *first <= 0) {
@@ -80,9 +90,9 @@ void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values) {
   }
 }
 
-std::optional<int> find_integer(Reader& reader) {
+std::optional<double> find_number(Reader& reader) {
   while (const Token word = reader.token()) {
-    if (const std::optional<int> value = to_int(word.text)) return value;
+    if (const std::optional<double> value = to_double(word.text)) return value;
   }
   return std::nullopt;
 }

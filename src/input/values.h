@@ -17,6 +17,18 @@ constexpr int MAX_LIST_SIZE = 1'000'000;
 /// Whether a list of that size is allowed; if not, that is reported with the line.
 bool check_list_size(Reader& reader, long long size);
 
+/// Books `more` entities for the run beyond those stored. If the run would then hold more than
+/// `MAX_ENTITIES`, that is reported with the line and the answer is false; that holds for none
+/// more, too.
+bool book_entities(Reader& reader, long long more);
+
+/// Books the numbers from `first` to `last` that the store of one kind does not hold yet.
+template <class T>
+bool book_numbers(Reader& reader, const EntityStore<T>& entities, int first, int last) {
+  const long long count = last < first ? 0 : 1LL + last - first;
+  return book_entities(reader, count - static_cast<long long>(entities.count_in(first, last)));
+}
+
 /// The integers on either side of the first dash of "n-m"; only `first` of a word without a dash.
 struct RangeWord {
   std::optional<int> first;
@@ -44,8 +56,8 @@ enum class Sign { any, positive };
 /// cursor is left before that word.
 void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values);
 
-/// Skips words until one is an integer, as in "in 5 steps" or "with solution 1".
-std::optional<int> find_integer(Reader& reader);
+/// Skips words until one is a number, as in "in 5 steps" or "with solution 1", and takes that one.
+std::optional<double> find_number(Reader& reader);
 
 /// Appends the names of the line, each with the number that follows it, or 1.
 void read_name_coefs(Reader& reader, std::vector<NameCoef>& list);

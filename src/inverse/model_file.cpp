@@ -58,7 +58,8 @@ double valence_of(const Database& db, const Species* species) {
   if (species == db.s_o2) return 4;
   if (species == db.s_h2) return -2;
   const std::string_view name = species->secondary->element->name;
-  return to_double(name.substr(name.find('(') + 1)).value_or(0);
+  std::string_view valence = name.substr(name.find('(') + 1);
+  return scan_double(valence).value_or(0);
 }
 
 void print_term(ExportFile& file, std::string_view code, double value) {

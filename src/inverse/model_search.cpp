@@ -12,6 +12,9 @@ namespace {
 constexpr double NO_TRANSFER = 1e-9;  // a smaller fraction or transfer is no part of a model
 constexpr int SEPARATOR_WIDTH = 79;
 constexpr unsigned SUBSETS_PER_POLL = 4096;
+/// The most sets of members that one problem may solve. With 32 members there are 4e9, which would
+/// take days; a problem that prunes well solves far fewer than this.
+constexpr int MAX_SUBSETS_SOLVED = 100'000;
 
 bool is_subset(ModelMask a, ModelMask b) { return (a | b) == b; }
 
@@ -126,6 +129,12 @@ class ModelSearch {
   }
 
   bool is_feasible(ModelMask mask) {
+    if (++subsets_solved_ > MAX_SUBSETS_SOLVED) {
+      store_.msg.fatal_msg(
+          "Too many sets of solutions and phases to test for inverse modeling, more than %d. "
+          "Use fewer phases or solutions.",
+          MAX_SUBSETS_SOLVED);
+    }
     if (solver_.solve_with_mask(mask)) return true;
     infeasible_.add(mask);
     return false;
@@ -234,6 +243,7 @@ class ModelSearch {
   MaskList infeasible_;
   MaskList minimal_;
   unsigned subsets_visited_ = 0;
+  int subsets_solved_ = 0;
 };
 
 }  // namespace

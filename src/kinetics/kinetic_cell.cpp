@@ -122,4 +122,11 @@ void KineticCell::evaluate_rates(double dt, std::span<double> amounts) {
   for (std::size_t j = 0; j < amounts.size(); ++j) amounts[j] = kinetics_->comps[j].moles;
 }
 
+void check_kinetic_steps(Messages& msg, long long steps) {
+  if (steps <= MAX_KINETIC_STEPS) return;
+  msg.fatal_msg(
+      "Too many integration steps in one time step, more than %d. Decrease the time step.",
+      MAX_KINETIC_STEPS);
+}
+
 }  // namespace lumivo

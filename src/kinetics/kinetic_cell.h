@@ -8,6 +8,13 @@
 
 namespace lumivo {
 
+/// The most integration steps, accepted or not, that one cell may take over one time step. Each
+/// costs up to six equilibrations, so more would run for hours and look like a hang.
+constexpr int MAX_KINETIC_STEPS = 100'000;
+
+/// Stops the run when `steps` are more than `MAX_KINETIC_STEPS`.
+void check_kinetic_steps(Messages& msg, long long steps);
+
 /// A cell while its kinetic reactants are integrated over one time step: what the two integrators
 /// have in common. One object serves every cell of a run, and keeps its storage in between.
 ///

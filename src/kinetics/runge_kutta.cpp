@@ -138,6 +138,7 @@ void RungeKutta::first_stage() {
 }
 
 RungeKutta::Attempt RungeKutta::attempt_step() {
+  check_kinetic_steps(reactor_.msg, static_cast<long long>(good_steps_) + bad_steps_);
   if (bad_steps_ > kinetics_.bad_step_max || !(done_ + h_ > done_)) {
     reactor_.msg.fatal_msg(
         "Bad RK steps > %d. Please decrease (time)step or increase -bad_step_max.",

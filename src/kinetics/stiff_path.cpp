@@ -89,7 +89,8 @@ class ReactedAmounts final : public OdeSystem {
 };
 
 StiffOptions options_of(const Kinetics& kinetics) {
-  StiffOptions options{.max_order = kinetics.stiff_order, .max_steps = kinetics.stiff_steps};
+  StiffOptions options{.max_order = kinetics.stiff_order,
+                       .max_steps = std::min(kinetics.stiff_steps, MAX_KINETIC_STEPS)};
   for (const KineticsComp& comp : kinetics.comps) options.tolerances.absolute.push_back(comp.tol);
   return options;
 }
@@ -115,11 +116,14 @@ void integrate_with_restarts(KineticCell& cell, double kin_time) {
   std::vector<double>& y = cell.scratch;
   y.assign(kinetics.comps.size(), 0.0);
 
+  long long steps = 0;
   for (int calls = 1;; ++calls) {
     const auto integrator = StiffIntegrator::create(msg, system, 0, y, options_of(kinetics));
     if (!integrator) throw std::bad_alloc();  // it has explained itself among the diagnostics
     integrator->attach(solver);
-    if (integrator->integrate(kin_time - system.elapsed, y).status == StiffStatus::success) {
+    const StiffStatus status = integrator->integrate(kin_time - system.elapsed, y).status;
+    steps += integrator->statistics().steps;
+    if (status == StiffStatus::success) {
       if (system.conclude(y)) return;
       msg.warning_msg("FAIL 2 after successful integration in stiff_integrate");
     }
@@ -128,6 +132,7 @@ void integrate_with_restarts(KineticCell& cell, double kin_time) {
     y = integrator->last_good().y;
     announce_restart(cell.reactor, integrator->statistics().steps, system.elapsed, calls);
     if (calls >= kinetics.bad_step_max) msg.fatal_msg("Repeated restart of integration.");
+    check_kinetic_steps(msg, steps);
   }
 }
 

@@ -26,6 +26,13 @@ void Entities::system_duplicate(int from, int to) {
   }
 }
 
+long long Entities::count() const {
+  return std::ssize(unnumbered_solutions) + std::ssize(solution) + std::ssize(pp_assemblage) +
+         std::ssize(exchange) + std::ssize(surface) + std::ssize(gas_phase) +
+         std::ssize(s_s_assemblage) + std::ssize(kinetics) + std::ssize(mix) + std::ssize(irrev) +
+         std::ssize(temperature);
+}
+
 void Entities::reinitialize() {
   using Type = EntityType;
   for (const EntityType type :

@@ -5,6 +5,11 @@
 
 namespace lumivo {
 
+/// The most numbered entities that a run may hold, of all kinds together, and the most cells of a
+/// column with its stagnant cells. A small water takes about 1 kB and a rich one a few, so this
+/// keeps a run within a few GB, while each range and list is held to the same number on its own.
+constexpr int MAX_ENTITIES = 1'000'000;
+
 /// Every numbered definition and saved result.
 struct Entities {
   Entities(Messages& msg, const int& simulation, const std::function<void()>& poll_interrupt);
@@ -31,6 +36,12 @@ struct Entities {
   void system_duplicate(int from, int to);
   /// Forgets all entities but the mixes and the inverse definitions.
   void reinitialize();
+  /// The numbered entities of all kinds that are stored.
+  long long count() const;
+
+  /// The entities beyond those stored that the input of this simulation asks for, by ranges,
+  /// COPY and SAVE; they are made as the simulation runs.
+  long long booked = 0;
 
   EntityStore<Solution> solution;
   std::vector<Solution>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -69,6 +70,12 @@ class EntityStore {
   Iterator begin() { return Iterator(records_.begin()); }
   Iterator end() { return Iterator(records_.end()); }
   std::size_t size() const { return records_.size(); }
+  /// How many records have numbers from `first` to `last`.
+  std::size_t count_in(int first, int last) const {
+    if (last < first) return 0;
+    return static_cast<std::size_t>(
+        std::distance(records_.lower_bound(first), records_.upper_bound(last)));
+  }
   bool empty() const { return records_.empty(); }
 
   struct CopyRequest {

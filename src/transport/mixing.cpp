@@ -116,8 +116,11 @@ double boundary_weight(const Column& column) {
 }
 
 int count_of_runs(Messages& msg, double runs) {
-  if (runs < std::numeric_limits<int>::max()) return static_cast<int>(runs);
-  msg.fatal_msg("Too many mixing runs, %g. Decrease the time step or use longer cells.", runs);
+  if (runs <= MAX_MIXING_RUNS) return static_cast<int>(runs);
+  msg.fatal_msg(
+      "Too many mixing runs, %g, where %d are allowed. Decrease the time step or use "
+      "longer cells.",
+      runs, MAX_MIXING_RUNS);
 }
 
 Mix generated_mix(Names& names, int n_user, std::vector<MixComp> members) {

@@ -29,7 +29,11 @@ void build_dispersion_mixes(Store& store, const Mixing& mixing);
 /// Makes up for the dispersion that is lost across the flux boundaries of a short column.
 double boundary_weight(const Column& column);
 
-/// A whole number of runs as an int; one beyond counting is fatal.
+/// The most mixing runs, or heat passes, of one shift: each reacts every cell, so more would run
+/// for days and look like a hang.
+constexpr int MAX_MIXING_RUNS = 100'000;
+
+/// A whole number of runs as an int; more than `MAX_MIXING_RUNS` is fatal.
 int count_of_runs(Messages& msg, double runs);
 
 /// A mix that the column makes for itself.

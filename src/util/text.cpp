@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace lumivo {
 namespace {
@@ -117,5 +119,24 @@ Token copy_token(std::string_view& cursor) {
 std::optional<double> scan_double(std::string_view& cursor) { return scan_number<double>(cursor); }
 
 std::optional<int> scan_int(std::string_view& cursor) { return scan_number<int>(cursor); }
+
+std::optional<double> to_double(std::string_view word) {
+  std::string_view rest = word;
+  const std::optional<double> value = scan_double(rest);
+  return value && rest.empty() && !word.empty() && !is_space(word.front()) ? value : std::nullopt;
+}
+
+std::optional<int> to_int(std::string_view word) {
+  const std::optional<double> value = to_double(word);
+  return value ? whole_number(*value) : std::nullopt;
+}
+
+std::optional<int> whole_number(double value) {
+  if (value != std::floor(value)) return std::nullopt;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
 
 }  // namespace lumivo

@@ -81,8 +81,12 @@ inline Token first_token(std::string_view text) { return copy_token(text); }
 std::optional<double> scan_double(std::string_view& cursor);
 std::optional<int> scan_int(std::string_view& cursor);
 
-// The number that a text begins with.
-inline std::optional<double> to_double(std::string_view text) { return scan_double(text); }
-inline std::optional<int> to_int(std::string_view text) { return scan_int(text); }
+/// The number that a word is, as a whole: "7,5" and "1e3x" are none, where scanning would take 7
+/// and 1000.
+std::optional<double> to_double(std::string_view word);
+/// The integer that a word is, written as any number: "1e3" is 1000, and "1.5" is none.
+std::optional<int> to_int(std::string_view word);
+/// The int that a number is, if it is whole and in range.
+std::optional<int> whole_number(double value);
 
 }  // namespace lumivo

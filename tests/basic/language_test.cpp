@@ -152,6 +152,26 @@ TEST(BasicErrors, EachNamesItselfAndItsLine) {
   }
 }
 
+TEST(BasicErrors, ArraysOfAllProgramsShareOneAllowance) {
+  // Each program keeps its arrays until it runs again: three of 48 MB are more than a run may hold.
+  BasicBench bench;
+  const std::string big = "10 DIM a(6000000): PUNCH 1";
+  std::array<Program, 3> programs;
+  for (Program& program : programs) program.append_line(big);
+  EXPECT_TRUE(bench.basic.run(programs[0]));
+  EXPECT_TRUE(bench.basic.run(programs[1]));
+  EXPECT_FALSE(bench.basic.run(programs[2]));
+  EXPECT_THAT(bench.out.errors(), ::testing::HasSubstr("Arrays and strings take too much memory"));
+  // A program that runs again gives its arrays back first, and so does one that is redefined.
+  bench.out.clear();
+  EXPECT_TRUE(bench.basic.run(programs[1]));
+  programs[0].redefine();
+  programs[0].append_line("10 PUNCH 2");
+  EXPECT_TRUE(bench.basic.run(programs[0]));
+  EXPECT_TRUE(bench.basic.run(programs[2]));
+  EXPECT_EQ(bench.out.errors(), "");
+}
+
 TEST(BasicErrors, SomeEndTheStageAtOnce) {
   const BasicCase cases[] = {
       {"10 PRINT 'a;b'", " missing \" or ' in BASIC line\n 10  PRINT 'a\n"},

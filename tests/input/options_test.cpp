@@ -135,5 +135,27 @@ TEST(Values, HugeCountsAreErrorsRatherThanAllocations) {
   }
 }
 
+TEST(Values, RangesOfAllKindsShareOneLimit) {
+  const std::string limit =
+      "A run may hold no more than 1000000 numbered entities of all kinds "
+      "together.\n";
+  const Mistake mistakes[] = {
+      {"SOLUTION 1-600000\nSOLUTION 600001-1200000\n", limit + "SOLUTION 600001-1200000"},
+      {"SOLUTION 1-600000\nEXCHANGE 1-600000\n X 1\n", limit + "EXCHANGE 1-600000"},
+      {"SOLUTION 1\nCOPY solution 1 2-600000\nCOPY mix 1 2-600000\n",
+       limit + "COPY mix 1 2-600000"},
+      {"SAVE solution 1-600000\nSAVE exchange 1-600000\n", limit + "SAVE exchange 1-600000"},
+      {"SOLUTION_SPREAD\nNumber\tNa\n1-600000\t1\n600001-1200000\t1\n", limit},
+  };
+  expect_errors("", std::vector(std::begin(mistakes), std::end(mistakes)));
+
+  Reading full;
+  full.read("SOLUTION 1-999999\nSOLUTION 0\n");
+  EXPECT_EQ(full.entities.solution.bsearch(1)->n_user_end, 999999);
+  Reading refused;
+  refused.try_read("SOLUTION 1-600000\nSOLUTION 600001-1200000\n");
+  EXPECT_EQ(refused.entities.solution.bsearch(600001)->n_user_end, 600001);
+}
+
 }  // namespace
 }  // namespace lumivo::testing

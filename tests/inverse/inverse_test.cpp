@@ -195,6 +195,8 @@ TEST(Inverse, WhatCannotBeSetUpEndsTheRun) {
       {SALT_WATERS + "-solutions 1 7", "Solution 7 for inverse modeling not found."},
       {SALT_WATERS + "SOLUTION 2; Na 3; Cl 2", "Not possible to balance solution 2 with input"},
       {SALT_WATERS + many_phases, "sum of initial solutions and phases must be <= 32."},
+      {SALT_WATERS + many_phases.substr(0, many_phases.size() - 7),
+       "Too many sets of solutions and phases to test for inverse modeling, more than 100000."},
       {"PHASES; Metal; Na + 0.25O2 + H+ = Na+ + 0.5H2O; -log_k 0" + SALT_WATERS + "-phases Metal",
        "Setup_inverse, reaction for phase, Metal."},
       {SALT_WATERS + "-isotopes 7Li", "Element not found for isotope calculation: Li."},
@@ -220,7 +222,7 @@ TEST(Inverse, ALongSearchCanBeInterrupted) {
   TestRun run("aquifer.txt", false);
   int polls = 0;
   run.hooks.poll_interrupt = [&] {
-    if (++polls > 500) throw Interrupted();
+    if (++polls > 10) throw Interrupted();
   };
   EXPECT_THROW(run.try_simulate(problem), Interrupted);
 }

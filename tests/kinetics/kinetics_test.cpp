@@ -102,6 +102,16 @@ TEST_P(BothIntegrators, RateWithoutAFiniteResultIsFatal) {
   }
 }
 
+TEST(Kinetics, AStepThatWouldTakeMillionsOfIntegrationStepsStopsTheRun) {
+  // 1e-4 mol in a time step, at most 1e-12 mol in each integration step.
+  TestRun run("tracers.txt", false);
+  EXPECT_GT(run.try_simulate(batch(rate("1e-6 * TIME"),
+                                   TRACER + RUNGE_KUTTA + "-steps 100\n-step_divide 1e-12\n")),
+            0);
+  EXPECT_THAT(run.out.errors(),
+              HasSubstr("Too many integration steps in one time step, more than 100000."));
+}
+
 TEST_P(BothIntegrators, RateThatDrawsOnAnExhaustedElementStopsTheRun) {
   for (const std::string element : {"Na", "Tracer"}) {  // runs out, and was never there
     TestRun run("tracers.txt", false);

@@ -166,6 +166,11 @@ TEST(Transport, InputThatCannotRunIsReportedInFull) {
       {water("0-4") + "TRANSPORT\n -cells 2\n -stagnant 1 1e-5 0.3 0.1\n",
        {"Solution 5 not found.", "Could not find immobile cell solution in TRANSPORT."}},
       {water("0-2") + "TRANSPORT\n -cells 2\n -time_step 1e300\n", {"Too many mixing runs"}},
+      {water("0-4") + "TRANSPORT\n -cells 4\n -lengths 4*0.1\n -dispersivities 4*3e6\n",
+       {"Too many mixing runs, 9e+07, where 100000 are allowed."}},
+      {water("1-2", " temp 40\n") + water("0", " temp 10\n") +
+           "TRANSPORT\n -cells 2\n -time_step 1e6\n -diffc 1e-12\n -thermal_diffusion 1 1\n",
+       {"Too many mixing runs"}},
       {water("0-5") + "TRANSPORT\n -cells 2\n -lengths 1 0\n -stagnant 1 1e-5 0.3 0\n"
                       " -multi_d true 0\n -interlayer_d true 0.1 0 0\n",
        {"Cell-lengths must be", "Porosities of the mobile and immobile zone must be",

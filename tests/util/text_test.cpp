@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
+#include <tuple>
 
 #include "util/format.h"
 #include "util/names.h"
@@ -29,11 +31,30 @@ TEST(Text, OnlyFiniteNumbersAreScanned) {
   EXPECT_EQ(scan_double(cursor), 1500);
   EXPECT_EQ(cursor, "mg");
   EXPECT_EQ(to_double("1e-999"), 0);
-  EXPECT_EQ(to_int("-12.7"), -12);
   for (const char* text : {"", "-", ".", "NaNO3", "inf", "-inf", "1e999", "+-1"}) {
     EXPECT_FALSE(to_double(text)) << text;
   }
-  EXPECT_FALSE(to_int("99999999999"));
+}
+
+TEST(Text, AWordIsANumberOnlyAsAWhole) {
+  const std::tuple<std::string_view, std::optional<double>, std::optional<int>> cases[] = {
+      {"7.5", 7.5, std::nullopt},
+      {"+2", 2, 2},
+      {"1e3", 1000, 1000},
+      {"-3.0", -3, -3},
+      {"2.5e-1", 0.25, std::nullopt},
+      {"7,5", std::nullopt, std::nullopt},
+      {"1e3x", std::nullopt, std::nullopt},
+      {"1.5d-3", std::nullopt, std::nullopt},
+      {"3-5", std::nullopt, std::nullopt},
+      {" 4", std::nullopt, std::nullopt},
+      {"2147483647", 2147483647, 2147483647},
+      {"3e9", 3e9, std::nullopt},
+  };
+  for (const auto& [word, number, integer] : cases) {
+    EXPECT_EQ(to_double(word), number) << word;
+    EXPECT_EQ(to_int(word), integer) << word;
+  }
 }
 
 TEST(Format, AgreesWithPrintf) {

@@ -1,0 +1,125 @@
+#include <functional>
+#include <map>
+
+#include "reading.h"
+
+namespace lumivo::testing {
+namespace {
+
+/// Where a number is written: a text in which "#" stands for the word, and what the word sets.
+struct Place {
+  std::string text;
+  std::function<double(Reading&)> value;
+};
+
+Solution& solution_1(Reading& reading) { return *reading.entities.solution.bsearch(1); }
+
+const std::map<std::string, Place>& places() {
+  static const std::map<std::string, Place> places = {
+      {"pH", {"SOLUTION 1\n pH #\n", [](Reading& r) { return solution_1(r).ph; }}},
+      {"concentration",
+       {"SOLUTION 1\n Na #\n", [](Reading& r) { return solution_1(r).totals.at(0).input_conc; }}},
+      {"temperature", {"SOLUTION 1\n -temp #\n", [](Reading& r) { return solution_1(r).tc; }}},
+      {"solution number",
+       {"SOLUTION #\n", [](Reading& r) { return r.entities.solution.begin()->n_user; }}},
+      {"mixing fraction",
+       {"MIX 1\n 2 #\n",
+        [](Reading& r) { return r.entities.mix.bsearch(1)->comps.at(0).fraction; }}},
+      {"mixed solution",
+       {"MIX 1\n # 0.5\n",
+        [](Reading& r) { return r.entities.mix.bsearch(1)->comps.at(0).n_solution; }}},
+      {"reaction steps",
+       {"REACTION 1\n NaCl 1\n 1 mmol in # steps\n",
+        [](Reading& r) { return r.entities.irrev.bsearch(1)->steps.divisions; }}},
+      {"kinetic steps",
+       {"KINETICS 1\n Pyrite\n -steps 3600 in # steps\n",
+        [](Reading& r) { return r.entities.kinetics.bsearch(1)->steps.divisions; }}},
+      {"kinetic parameter",
+       {"KINETICS 1\n Pyrite\n -parms # 2\n",
+        [](Reading& r) { return r.entities.kinetics.bsearch(1)->comps.at(0).d_params.at(0); }}},
+      {"saturation index",
+       {"EQUILIBRIUM_PHASES 1\n Calcite # 1\n",
+        [](Reading& r) { return r.entities.pp_assemblage.bsearch(1)->pure_phases.at(0).si; }}},
+      {"exchanger",
+       {"EXCHANGE 1\n X #\n",
+        [](Reading& r) { return r.entities.exchange.bsearch(1)->comps.at(0).moles; }}},
+      {"partial pressure",
+       {"GAS_PHASE 1\n CO2(g) #\n",
+        [](Reading& r) { return *r.entities.gas_phase.bsearch(1)->comps.at(0).p_read; }}},
+      {"cells", {"TRANSPORT\n -cells #\n", [](Reading& r) { return r.column.count_cells; }}},
+      {"shifts", {"TRANSPORT\n -shifts #\n", [](Reading& r) { return r.column.count_shifts; }}},
+      {"dispersivities",
+       {"TRANSPORT\n -cells 2\n -dispersivities 2*#\n",
+        [](Reading& r) { return r.column.row(2).disp; }}},
+      {"analytical expression",
+       {"SOLUTION_SPECIES\nH+ = H+\n-analytic 1 2 #\n",
+        [](Reading& r) { return r.db.s_search("H+")->logk.at(4); }}},
+      {"equilibrate with",
+       {"EXCHANGE 1\n X 1\n -equilibrate with solution #\n",
+        [](Reading& r) { return r.entities.exchange.bsearch(1)->n_solution; }}},
+  };
+  return places;
+}
+
+struct Word {
+  std::string word;
+  std::string place;
+  std::optional<double> value;  // else `error` is reported
+  std::string error;
+};
+
+TEST(Numbers, EveryReaderTakesAWholeWordOrRefusesIt) {
+  const std::string not_a_number = "Expected a number, found ";
+  const Word words[] = {
+      {"7.5", "pH", 7.5},
+      {"7,5", "pH", {}, "Concentration data error for ph in solution input."},
+      {"1.5", "concentration", 1.5},
+      {"1,5", "concentration", {}, "Concentration data error for na in solution input."},
+      {"2.5e-1", "concentration", 0.25},
+      {"1.5d-3", "concentration", {}, "Concentration data error for na in solution input."},
+      {"25,5", "temperature", {}, not_a_number + "25,5."},
+      {"1e1", "solution number", 10},
+      {"1,5", "solution number", {}, "Reading number range for solution."},
+      {"0.25", "mixing fraction", 0.25},
+      {"0,25", "mixing fraction", {}, "Expected a mixing fraction."},
+      {"1.5", "mixed solution", {}, "Expected a solution number in mix input."},
+      {"1e3", "reaction steps", 1000},
+      {"2.5", "reaction steps", {}, "Expecting positive number for number of equal increments"},
+      {"1e1", "kinetic steps", 10},
+      {"2.5", "kinetic steps", {}, "Expecting positive number for number of equal time increments"},
+      {"1.5", "kinetic parameter", 1.5},
+      {"1,5", "kinetic parameter", {}, not_a_number + "1,5."},
+      {"-0.5", "saturation index", -0.5},
+      {"0,5", "saturation index", {}, "Expected saturation index."},
+      {"0,1", "exchanger", {}, "Expected concentration of exchanger."},
+      {"-3,5", "partial pressure", {}, "Expected partial pressure of gas in gas phase."},
+      {"1e1", "cells", 10},
+      {"1,5", "cells", {}, not_a_number + "1,5."},
+      {"2.5", "cells", {}, "Expected an integer, found 2.5."},
+      {"1e2", "shifts", 100},
+      {"3e6", "dispersivities", 3e6},
+      {"0,1", "dispersivities", {}, "Reading dispersivities in TRANSPORT keyword."},
+      {"3e0", "analytical expression", 3},
+      {"3,4", "analytical expression", {}, not_a_number + "3,4."},
+      {"2e0", "equilibrate with", 2},
+      {"1.5", "equilibrate with", {}, "Expected a solution number with which to equilibrate"},
+  };
+  for (const auto& [word, place_name, value, error] : words) {
+    const Place& place = places().at(place_name);
+    std::string text = place.text;
+    text.replace(text.find('#'), 1, word);
+    SCOPED_TRACE(text);
+    Reading reading;
+    reading.try_read(text);
+    if (value) {
+      EXPECT_EQ(reading.out.errors(), "");
+      EXPECT_EQ(place.value(reading), *value);
+    } else {
+      EXPECT_THAT(reading.out.errors(), ::testing::HasSubstr(error));
+      EXPECT_GT(reading.msg.input_error, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumivo::testing

@@ -14,11 +14,22 @@ std::string project_file(const std::string& path) {
   return testing::read_file(LUMIVO_SOURCE_DIR "/" + path);
 }
 
+/// A database with `count` more aqueous species of two made-up elements, none in any water.
+std::string with_species(const std::string& database, int count) {
+  std::string text = "SOLUTION_MASTER_SPECIES\nQq Qq+ 0 Qq 1\nSOLUTION_SPECIES\nQq+ = Qq+\n";
+  for (int n = 2; n < count + 2; ++n) {
+    const std::string atoms = std::to_string(n);
+    text += atoms + "Qq+ = Qq" + atoms + "+" + atoms + "\n";
+  }
+  return text + database;
+}
+
 /// A whole run without files, from the database's text on. `each` is its time for one calculation.
 void run(benchmark::State& state, const std::string& problem_name, const std::string& database_name,
-         int calculations) {
+         int calculations, int more_species = 0) {
   const std::string problem_text = project_file("bench/problems/" + problem_name + ".inp");
-  const std::string database_text = project_file("examples/databases/" + database_name + ".txt");
+  std::string database_text = project_file("examples/databases/" + database_name + ".txt");
+  if (more_species > 0) database_text = with_species(database_text, more_species);
   while (state.KeepRunning()) {
     Run calculator(false);
     StreamLineSource database(characters_of(database_text));
@@ -40,6 +51,10 @@ BENCHMARK_CAPTURE(run, kinetics, "kinetics", "waters", 25 * 16);
 BENCHMARK_CAPTURE(run, stagnant_short, "stagnant-short", "waters", 162 + 80 * 100 * 4);
 BENCHMARK_CAPTURE(run, stagnant_long, "stagnant-long", "waters", 8002 + 4000 * 2 * 4);
 BENCHMARK_CAPTURE(run, brine, "brine", "brines", 200);
+BENCHMARK_CAPTURE(run, sorb_column, "sorb-column", "waters", 50 * 40 * 2);
+BENCHMARK_CAPTURE(run, mobile_surface_column, "mobile-surface-column", "waters", 50 * 40 * 2);
+BENCHMARK_CAPTURE(run, stiff_column, "stiff-column", "waters", 20 * 10 * 2);
+BENCHMARK_CAPTURE(run, many_species, "speciation", "waters", 1, 200000);
 
 }  // namespace
 }  // namespace lumivo

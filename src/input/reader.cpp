@@ -3,6 +3,12 @@
 namespace lumivo {
 
 bool Reader::next_line(const LineRequest& request) {
+  // A database may hold any number of lines.
+  constexpr int LINES_PER_POLL = 4096;
+  if (++lines_read_ == LINES_PER_POLL) {
+    lines_read_ = 0;
+    store.hooks.poll_interrupt();
+  }
   line_ = source_.check_line(msg, request);
   rest = line_.text;
   option_name = {};

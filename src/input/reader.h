@@ -110,6 +110,7 @@ class Reader {
   InputText text_;
   Line line_;
   std::string rewritten_;
+  int lines_read_ = 0;  // since the last poll
 };
 
 }  // namespace lumivo

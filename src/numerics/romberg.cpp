@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace lumivo {
 namespace {
@@ -11,42 +12,76 @@ constexpr int MAX_STAGES = 20;
 /// Extrapolations, each of which removes one more even power of the step.
 constexpr int ORDER = 4;
 
-/// The midpoint rule on three times as many panels; the old midpoints stay midpoints.
-double refine(const std::function<double(double)>& f, double a, double b, long long panels,
-              double estimate) {
-  const double width = (b - a) / static_cast<double>(panels);
-  double sum = 0;
-  for (long long i = 0; i < panels; ++i) {
-    const double left = a + static_cast<double>(i) * width;
-    sum += f(left + width / 6) + f(left + 5 * width / 6);
+/// The latest row of Neville's scheme of one integral; the square of the step falls by 9 from row
+/// to row.
+using Row = std::array<double, ORDER + 1>;
+
+/// Extrapolates a row whose first entry has just been refined, and answers the integral when the
+/// stage meets the tolerance.
+std::optional<Quadrature> extrapolate(Row& row, const Row& above, int stage, double tol) {
+  if (std::abs(row[0] - above[0]) <= tol * std::abs(row[0])) return Quadrature{row[0], stage};
+  double ratio = 1;
+  for (int order = 1; order <= std::min(stage - 1, ORDER); ++order) {
+    ratio *= 9;
+    row[order] = row[order - 1] + (row[order - 1] - above[order - 1]) / (ratio - 1);
   }
-  return (estimate + width * sum) / 3;
+  const double error = std::abs(row[ORDER] - row[ORDER - 1]);
+  if (stage > ORDER && (error <= tol * std::abs(row[ORDER]) || error < tol)) {
+    return Quadrature{row[ORDER], stage};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<Quadrature> integrate_romberg(const std::function<double(double)>& f, double a,
                                             double b, double tol) {
-  // The latest row of Neville's scheme; the square of the step falls by 9 from row to row.
-  std::array<double, ORDER + 1> row{(b - a) * f((a + b) / 2)};
-  long long panels = 1;
-  for (int stage = 2; stage <= MAX_STAGES; ++stage, panels *= 3) {
-    const auto above = row;
-    row[0] = refine(f, a, b, panels, above[0]);
-    if (!std::isfinite(row[0])) break;
-    if (std::abs(row[0] - above[0]) <= tol * std::abs(row[0])) return Quadrature{row[0], stage};
+  const auto one = [&f](double x, std::span<const bool>, std::span<double> values) {
+    values[0] = f(x);
+  };
+  return integrate_romberg(std::cref(one), 1, a, b, tol)[0];
+}
 
-    double ratio = 1;
-    for (int order = 1; order <= std::min(stage - 1, ORDER); ++order) {
-      ratio *= 9;
-      row[order] = row[order - 1] + (row[order - 1] - above[order - 1]) / (ratio - 1);
+std::vector<std::optional<Quadrature>> integrate_romberg(const Integrands& f, std::size_t count,
+                                                         double a, double b, double tol) {
+  std::vector<std::optional<Quadrature>> results(count);
+  const std::unique_ptr<bool[]> running(new bool[count]);
+  std::fill_n(running.get(), count, true);
+  const std::span<const bool> wanted(running.get(), count);
+  std::vector<double> values(count);
+  std::vector<double> second(count);
+  std::vector<double> sums(count);
+  std::vector<Row> rows(count);
+
+  f((a + b) / 2, wanted, values);
+  for (std::size_t k = 0; k < count; ++k) rows[k][0] = (b - a) * values[k];
+  std::size_t left_running = count;
+  long long panels = 1;
+  for (int stage = 2; stage <= MAX_STAGES && left_running > 0; ++stage, panels *= 3) {
+    // The midpoint rule on three times as many panels; the old midpoints stay midpoints.
+    const double width = (b - a) / static_cast<double>(panels);
+    std::fill(sums.begin(), sums.end(), 0.0);
+    for (long long i = 0; i < panels; ++i) {
+      const double left = a + static_cast<double>(i) * width;
+      f(left + width / 6, wanted, values);
+      f(left + 5 * width / 6, wanted, second);
+      for (std::size_t k = 0; k < count; ++k) {
+        if (running[k]) sums[k] += values[k] + second[k];
+      }
     }
-    const double error = std::abs(row[ORDER] - row[ORDER - 1]);
-    if (stage > ORDER && (error <= tol * std::abs(row[ORDER]) || error < tol)) {
-      return Quadrature{row[ORDER], stage};
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!running[k]) continue;
+      const Row above = rows[k];
+      rows[k][0] = (above[0] + width * sums[k]) / 3;
+      if (!std::isfinite(rows[k][0])) {
+        running[k] = false;
+      } else if ((results[k] = extrapolate(rows[k], above, stage, tol))) {
+        running[k] = false;
+      }
+      if (!running[k]) --left_running;
     }
   }
-  return std::nullopt;
+  return results;
 }
 
 }  // namespace lumivo

@@ -36,7 +36,8 @@ bool defines_new_model(const KeywordCounts& keywords, int simulation) {
          std::ranges::any_of(DATABASE_BLOCKS, [&](Block block) { return keywords.has(block); });
 }
 
-void tidy_database(Database& db, Model& model, const KeywordCounts& keywords) {
+void tidy_database(Database& db, Model& model, const KeywordCounts& keywords,
+                   const std::function<void()>& poll_interrupt) {
   ++db.revision;
   release_model(db, model);
   db.s.sort();
@@ -44,8 +45,8 @@ void tidy_database(Database& db, Model& model, const KeywordCounts& keywords) {
   db.elements.sort();
   db.phases.sort();
   if (keywords.has(Block::named_expressions)) tidy_named_expressions(db);
-  tidy_species_definitions(db);
-  tidy_phase_definitions(db);
+  tidy_species_definitions(db, poll_interrupt);
+  tidy_phase_definitions(db, poll_interrupt);
   mark_minor_isotopes(db);
   model.gfw_water = model.formula_gfw_water = KG_PER_GRAM * compute_gfw(db, "H2O").value_or(0);
 }
@@ -121,7 +122,7 @@ void tidy_model(Store& store, Model& model, const KeywordCounts& keywords) {
   const bool new_solution = keywords.has(Block::solution) || keywords.has(Block::solution_spread);
   const bool new_punch = keywords.has(Block::selected_output) || keywords.has(Block::user_punch);
 
-  if (new_model) tidy_database(db, model, keywords);
+  if (new_model) tidy_database(db, model, keywords, store.hooks.poll_interrupt);
   tidy_reactants(store, model, keywords, new_model);
   if (new_solution) {
     number_new_solutions(store);

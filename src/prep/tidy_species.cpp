@@ -11,6 +11,7 @@ namespace {
 
 /// A reaction that takes this many substitutions is taken to be circular.
 constexpr int MAX_SUBSTITUTIONS = 20;
+constexpr int RECORDS_PER_POLL = 1024;
 
 void choose_log_k(Database& db, const LogkInput& input, Rxn& rxn) {
   rxn.logk = select_log_k_expression(input.logk);
@@ -245,11 +246,13 @@ void reduce_phase(Database& db, Phase& phase) {
 
 }  // namespace
 
-void tidy_species_definitions(Database& db) {
+void tidy_species_definitions(Database& db, const std::function<void()>& poll_interrupt) {
   complete_species_reactions(db);
   number_and_check_species(db);
   tidy_masters(db);
+  int count = 0;
   for (Species* species : db.s) {
+    if (++count % RECORDS_PER_POLL == 0) poll_interrupt();
     species->rxn_secondary = reaction_in_masters(db.msg, *species, MasterLevel::secondary);
     species->alk = calc_alk(db.msg, species->rxn_secondary);
     species->co2 = term_coef(species->rxn_secondary, db.s_co3);
@@ -264,9 +267,11 @@ void tidy_species_definitions(Database& db) {
   }
 }
 
-void tidy_phase_definitions(Database& db) {
+void tidy_phase_definitions(Database& db, const std::function<void()>& poll_interrupt) {
   // A phase without a reaction has been reported by its reader.
+  int count = 0;
   for (Phase* phase : db.phases) {
+    if (++count % RECORDS_PER_POLL == 0) poll_interrupt();
     if (phase->rxn.empty()) continue;
     choose_log_k(db, *phase, phase->rxn);
     phase->rxn.token.front().species = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -9,8 +10,9 @@
 namespace lumivo {
 
 /// Links the masters, species and elements, and writes the species' reactions in master species.
-void tidy_species_definitions(Database& db);
-void tidy_phase_definitions(Database& db);
+/// Both poll for an interrupt now and then, since a database may define any number of records.
+void tidy_species_definitions(Database& db, const std::function<void()>& poll_interrupt);
+void tidy_phase_definitions(Database& db, const std::function<void()>& poll_interrupt);
 
 void mark_minor_isotopes(Database& db);
 /// Checks that what ISOTOPE_RATIOS and ISOTOPE_ALPHAS refer to is defined.

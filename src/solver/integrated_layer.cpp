@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "numerics/romberg.h"
 #include "solver/diffuse_layer.h"
@@ -48,53 +50,108 @@ class IntegratedLayer {
 
   double xd() const { return xd_; }
 
-  DiffuseLayerG excess(double z) const {
+  /// The excess of every charge of `entries`. The charges share the points of their integrals.
+  std::vector<DiffuseLayerG> excesses(std::span<const DiffuseLayerG> entries) const {
     const bool only_counter_ions = sys_.use.surface.ptr->only_counter_ions;
-    const bool counter_ion = z * (xd_ - 1) > 0;
-    if (z == 0 || charge_.grams <= 0 || (only_counter_ions && !counter_ion)) return {z, 0, 0};
-    const double g = integrate_to_surface(z);
-    if (g == 0 || (only_counter_ions && g < 0)) return {z, 0, 0};
+    std::vector<DiffuseLayerG> result;
+    std::vector<double> charges;
+    std::vector<std::size_t> positions;
+    for (const DiffuseLayerG& entry : entries) {
+      const double z = entry.charge;
+      const bool counter_ion = z * (xd_ - 1) > 0;
+      result.push_back({z, 0, 0});
+      if (z == 0 || charge_.grams <= 0 || (only_counter_ions && !counter_ion)) continue;
+      charges.push_back(z);
+      positions.push_back(result.size() - 1);
+    }
+    std::vector<int> stages;
+    const std::vector<double> g = integrate_to_surface(charges, stages);
+    for (std::size_t k = 0; k < charges.size(); ++k) {
+      if (sys_.knobs.debug_diffuse_layer) {
+        for (std::size_t at = k; at < stages.size(); at += charges.size()) {
+          sys_.msg.report("Iterations in qromb_midpnt: %d\n", stages[at]);
+        }
+      }
+      result[positions[k]] = excess(charges[k], g[k]);
+    }
+    return result;
+  }
+
+ private:
+  DiffuseLayerG excess(double z, double g) const {
+    if (g == 0 || (sys_.use.surface.ptr->only_counter_ions && g < 0)) return {z, 0, 0};
     double dg = (xd_ < 1 ? 2 : -2) * xd_ * g_function(z, xd_) * scale_;
     if (std::abs(dg) < MIN_SLOPE) {
-      dg = integrate(z, 1, exp_10(-2 * SMALL_LOG_POTENTIAL)) / SMALL_LOG_POTENTIAL;
+      std::vector<int> stages;
+      dg = integrate({&z, 1}, 1, exp_10(-2 * SMALL_LOG_POTENTIAL), stages)[0] / SMALL_LOG_POTENTIAL;
+      if (sys_.knobs.debug_diffuse_layer) {
+        sys_.msg.report("Iterations in qromb_midpnt: %d\n", stages[0]);
+      }
     }
     return {z, g, dg};
   }
 
- private:
-  double integrate_to_surface(double z) const {
-    double sum = 0;
+  /// The excess of each charge, with the stages of its integrals appended: those of all charges
+  /// for the first part of the range, then for the next.
+  std::vector<double> integrate_to_surface(std::span<const double> z,
+                                           std::vector<int>& stages) const {
+    std::vector<double> sums(z.size(), 0.0);
+    const auto add = [&](double from, double to) {
+      const std::vector<double> part = integrate(z, from, to, stages);
+      for (std::size_t k = 0; k < z.size(); ++k) sums[k] += part[k];
+    };
+    if (z.empty()) return sums;
     double from = 1;
     for (int decade = 0; decade < MAX_DECADES && xd_ <= from / 10; ++decade, from /= 10) {
-      sum += integrate(z, from, from / 10);
+      add(from, from / 10);
     }
-    return sum + integrate(z, from, xd_);
+    add(from, xd_);
+    return sums;
   }
 
-  double integrate(double z, double from, double to) const {
+  std::vector<double> integrate(std::span<const double> z, double from, double to,
+                                std::vector<int>& stages) const {
     int points = 0;
-    const auto integrand = [&](double x) {
+    const auto integrand = [&](double x, std::span<const bool> running, std::span<double> values) {
       if (++points % POINTS_PER_POLL == 0) sys_.hooks.poll_interrupt();
-      return g_function(z, x);
+      g_functions(z, x, running, values);
     };
-    const std::optional<Quadrature> integral =
-        integrate_romberg(std::cref(integrand), from, to, tol_);
-    if (!integral) sys_.msg.fatal_msg("\nToo many iterations integrating diffuse layer.\n");
-    if (sys_.knobs.debug_diffuse_layer) {
-      sys_.msg.report("Iterations in qromb_midpnt: %d\n", integral->stages);
+    const std::vector<std::optional<Quadrature>> integrals =
+        integrate_romberg(std::cref(integrand), z.size(), from, to, tol_);
+    std::vector<double> values;
+    for (const std::optional<Quadrature>& integral : integrals) {
+      if (!integral) sys_.msg.fatal_msg("\nToo many iterations integrating diffuse layer.\n");
+      stages.push_back(integral->stages);
+      values.push_back((to < 1 ? -scale_ : scale_) * integral->value);
     }
-    return (to < 1 ? -scale_ : scale_) * integral->value;
+    return values;
   }
 
   double g_function(double z, double x) const {
-    if (equal(x, 1, 100 * tol_)) return 0;
+    const bool running = true;
+    double value = 0;
+    g_functions({&z, 1}, x, {&running, 1}, {&value, 1});
+    return value;
+  }
+
+  /// The integrand of every running charge at x: the sum over the charge groups is the same for
+  /// all of them.
+  void g_functions(std::span<const double> z, double x, std::span<const bool> running,
+                   std::span<double> values) const {
+    if (equal(x, 1, 100 * tol_)) {
+      std::ranges::fill(values, 0.0);
+      return;
+    }
     const double ln_x = std::log(x);
     double sum = -stray_charge_ * ln_x;
     for (const ChargeGroup& group : sys_.newton.charge_group) {
       if (group.z != 0) sum += group.moles * std::expm1(group.z * ln_x);
     }
     if (sum < 0) refuse_imbalance(sum, x);
-    return std::expm1(z * ln_x) / (x * std::sqrt(sys_.model.mass_water_aq_x * sum));
+    const double denominator = x * std::sqrt(sys_.model.mass_water_aq_x * sum);
+    for (std::size_t k = 0; k < z.size(); ++k) {
+      if (running[k]) values[k] = std::expm1(z[k] * ln_x) / denominator;
+    }
   }
 
   [[noreturn]] void refuse_imbalance(double negative_sum, double x) const {
@@ -135,10 +192,13 @@ bool update_excesses(System& sys, const Unknown& x, int index) {
   const bool debug = sys.knobs.debug_diffuse_layer;
   if (debug) sys.msg.report("Calc_all_g, X[%d]\n", x.number);
   const IntegratedLayer layer(sys, x);
+  std::vector<DiffuseLayerG>& entries = x.surface_charge->g;
+  const std::vector<DiffuseLayerG> now = layer.excesses(entries);
   bool settled = true;
-  for (DiffuseLayerG& entry : x.surface_charge->g) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    DiffuseLayerG& entry = entries[i];
     const double before = entry.g;
-    entry = layer.excess(entry.charge);
+    entry = now[i];
     if (excess_has_settled(sys.knobs, before, entry.g)) continue;
     settled = false;
     if (debug) {

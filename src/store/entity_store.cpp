@@ -139,6 +139,19 @@ bool EntityStore<T>::duplicate(int from, int to) {
 }
 
 template <class T>
+bool EntityStore<T>::shift(int from, int to) {
+  T* source = bsearch(from);
+  if (!source || from == to) return duplicate(from, to);
+  T& target = records_[to];
+  std::swap(target, *source);
+  target.n_user = target.n_user_end = to;
+  if (TEXTS<T>.copy_description) target.description = {TEXTS<T>.copy_description, simulation_};
+  mark_as_copy(target);
+  if (const char* text = TEXTS<T>.duplicate_description) target.description = {text, simulation_};
+  return true;
+}
+
+template <class T>
 void EntityStore<T>::duplicate_range(int first, int last) {
   constexpr int COPIES_PER_POLL = 64;
   for (int to = first; to < last;) {

@@ -57,6 +57,9 @@ class EntityStore {
   T* ptr_to_user(const T* source, int n_user);
   /// Stores a copy of record `from` as `to`; a missing source is an error.
   bool duplicate(int from, int to);
+  /// As `duplicate`, but record `from` moves to `to` and is left with what `to` held, for the
+  /// caller to overwrite; nothing is copied.
+  bool shift(int from, int to);
   /// Duplicates record `first` to every further number up to `last`.
   void duplicate_range(int first, int last);
   /// Stores a copy of the record at a position under a number.

@@ -17,9 +17,20 @@ bool is_fixed(const SurfaceComp& comp) { return !is_mobile(comp); }
 
 /// A surface of the same kind as `model` for a cell, as yet without sites.
 Surface empty_like(const Store& store, const Surface& model, int cell) {
-  Surface surface = model;
-  surface.comps.clear();
-  surface.charge.clear();
+  // Field by field, since copying the sites and charges only to drop them costs an allocation
+  // for each of them, in every cell and shift.
+  Surface surface;
+  surface.only_counter_ions = model.only_counter_ions;
+  surface.dl_type = model.dl_type;
+  surface.type = model.type;
+  surface.sites_units = model.sites_units;
+  surface.thickness = model.thickness;
+  surface.debye_lengths = model.debye_lengths;
+  surface.ddl_viscosity = model.ddl_viscosity;
+  surface.ddl_limit = model.ddl_limit;
+  surface.related_phases = model.related_phases;
+  surface.related_rate = model.related_rate;
+  surface.transport = model.transport;
   surface.n_user = surface.n_user_end = cell;
   surface.description = Description("Surface defined in simulation %d.", store.progress.simulation);
   surface.new_def = false;

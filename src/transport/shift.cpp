@@ -102,9 +102,16 @@ void react_before_leaving(ColumnRun& run, double offset) {
   saver(reactor);
 }
 
+/// Each water moves on a cell; the next shift overwrites the one that it leaves, except the
+/// boundary's, which is copied.
 void move_solutions(ColumnRun& run) {
+  EntityStore<Solution>& solutions = run.reactor.entities.solution;
   for_each_shift(run.column, [&](int upstream, int cell) {
-    run.reactor.entities.solution.duplicate(upstream, cell);
+    if (run.column.is_boundary(upstream)) {
+      solutions.duplicate(upstream, cell);
+    } else {
+      solutions.shift(upstream, cell);
+    }
   });
 }
 

@@ -24,7 +24,6 @@ class HashTable {
   explicit HashTable(int expected_keys = 0) {
     while (std::cmp_less(maxp_, expected_keys)) maxp_ *= 2;
     buckets_.resize(maxp_);
-    segment_count_ = maxp_ / SEGMENT_SIZE;
   }
   HashTable(const HashTable&) = delete;
   HashTable& operator=(const HashTable&) = delete;
@@ -44,7 +43,9 @@ class HashTable {
     }
     Entry& entry = entries_.emplace_back(Entry{key, std::move(data), nullptr});
     *link = &entry;
-    if (key_count() / (SEGMENT_SIZE * segment_count_) > MAX_LOAD) split_bucket();
+    // One bucket more whenever the keys per bucket exceed the load, so that chains stay short
+    // however many keys come.
+    if (key_count() / bucket_count() > MAX_LOAD) split_bucket();
     return entry.data;
   }
 
@@ -52,7 +53,7 @@ class HashTable {
   std::size_t bucket_count() const { return buckets_.size(); }
 
  private:
-  static constexpr std::size_t SEGMENT_SIZE = 256;
+  static constexpr std::size_t MIN_BUCKETS = 256;
   static constexpr std::size_t MAX_LOAD = 5;
 
   struct Entry {
@@ -74,7 +75,6 @@ class HashTable {
       maxp_ *= 2;
       split_ = 0;
     }
-    ++segment_count_;
 
     Entry** moved = &buckets_.back();
     for (Entry** link = &buckets_[old_bucket]; *link;) {
@@ -89,9 +89,8 @@ class HashTable {
     }
   }
 
-  std::size_t split_ = 0;            // next bucket to split
-  std::size_t maxp_ = SEGMENT_SIZE;  // buckets before the current doubling
-  std::size_t segment_count_ = 1;
+  std::size_t split_ = 0;           // next bucket to split
+  std::size_t maxp_ = MIN_BUCKETS;  // buckets before the current doubling
   std::vector<Entry*> buckets_;
   std::deque<Entry> entries_;
 };

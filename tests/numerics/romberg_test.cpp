@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace lumivo {
 namespace {
@@ -19,6 +20,25 @@ TEST(Romberg, IntegratesBackwardsAndNeverTouchesTheEnds) {
 
 TEST(Romberg, GivesUpAtOnceOnWhatIsNotANumber) {
   EXPECT_FALSE(integrate_romberg([](double x) { return std::log(x); }, -1, 2, 1e-10));
+}
+
+TEST(Romberg, IntegrandsThatShareTheirPointsComeOutAsEachAlone) {
+  const std::vector<double> powers = {-1.5, 0.5, 3, 9};
+  const auto together = [&](double x, std::span<const bool> running, std::span<double> values) {
+    for (std::size_t k = 0; k < powers.size(); ++k) {
+      if (running[k]) values[k] = std::pow(x, powers[k]);
+    }
+  };
+  const auto integrals = integrate_romberg(std::cref(together), powers.size(), 1, 0.05, 1e-10);
+  for (std::size_t k = 0; k < powers.size(); ++k) {
+    const auto alone =
+        integrate_romberg([&](double x) { return std::pow(x, powers[k]); }, 1, 0.05, 1e-10);
+    ASSERT_TRUE(alone && integrals[k]);
+    EXPECT_EQ(integrals[k]->value, alone->value);
+    EXPECT_EQ(integrals[k]->stages, alone->stages);
+    const double exact = (std::pow(0.05, powers[k] + 1) - 1) / (powers[k] + 1);
+    EXPECT_NEAR(integrals[k]->value, exact, 1e-8 * std::abs(exact));
+  }
 }
 
 }  // namespace

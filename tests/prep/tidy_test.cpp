@@ -283,5 +283,24 @@ TEST(Entities, AnInverseProblemBalancesValenceStatesEachWithItsUncertainties) {
   EXPECT_THAT(balances["Fe(3)"], ElementsAre(0.3, 0.3, 0.3));
 }
 
+// A definition of many species takes a while to read and to tidy; both must heed an interrupt.
+TEST(TidySpecies, ReadingAndTidyingManySpeciesPollForAnInterrupt) {
+  std::string problem = "SOLUTION_MASTER_SPECIES\nQq Qq+ 0 Qq 1\nSOLUTION_SPECIES\nQq+ = Qq+\n";
+  constexpr int SPECIES = 20000;
+  for (int n = 2; n < SPECIES; ++n) problem += sformat("%dQq+ = Qq%d+%d\n-log_k -1\n", n, n, n);
+  TestRun run;
+  const int read = run.db.revision;
+  std::vector<int> revisions;
+  run.hooks.poll_interrupt = [&] { revisions.push_back(run.db.revision); };
+  EXPECT_EQ(run.try_simulate(problem), 0);
+  EXPECT_GT(std::ranges::count(revisions, read), 1);
+  EXPECT_GT(std::ranges::count(revisions, read + 1), 1);
+
+  struct Stop {};
+  TestRun stopped;
+  stopped.hooks.poll_interrupt = [] { throw Stop{}; };
+  EXPECT_THROW(stopped.try_simulate(problem), Stop);
+}
+
 }  // namespace
 }  // namespace lumivo::testing

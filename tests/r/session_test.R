@@ -49,3 +49,16 @@ test("Ten thousand calls leak neither memory nor files", {
   # R itself moves by some hundred kilobytes; a leaked run would show as gigabytes.
   stopifnot(identical(last, first), resident_kb() - before[1] < 2000, open_files() == before[2])
 })
+
+test("A time limit ends the reading of a database of many species", {
+  n <- 2:200000
+  species <- c("SOLUTION_MASTER_SPECIES", "Qq Qq+ 0 Qq 1", "SOLUTION_SPECIES", "Qq+ = Qq+",
+               paste0(n, "Qq+ = Qq", n, "+", n), "-log_k -1")
+  many <- c(species, waters)
+  setTimeLimit(elapsed = 1, transient = TRUE)
+  outcome <- tryCatch(call_entry(lines_of("SOLUTION; Na 1; Cl 1"), database = many),
+                      error = function(condition) conditionMessage(condition))
+  setTimeLimit()
+  stopifnot(is.character(outcome), grepl("time limit", outcome),
+            identical(calculate(good, punch = 1), first))
+})

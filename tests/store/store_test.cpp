@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <random>
+
 #include "support/capture.h"
 
 namespace lumivo {
@@ -129,6 +132,30 @@ TEST_F(Stores, AWholeSystemIsDuplicatedOrForgottenButForItsMix) {
   entities.reinitialize();
   EXPECT_TRUE(entities.kinetics.empty());
   EXPECT_EQ(entities.mix.size(), 1U);
+}
+
+TEST(RecordStore, RemovesARecordAndFindsTheRestAfterManySplits) {
+  Names names;
+  RecordStore<Element, NameCase::exact> store(names);
+  std::map<std::string, const Element*> expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = "E" + std::to_string(i * 7919 % 100003);
+    expected[name] = &store.store(name, false);
+  }
+  std::mt19937 random(7);
+  for (int removal = 0; removal < 2000; ++removal) {
+    const std::size_t position = random() % store.size();
+    expected.erase(std::string(store[position]->name.view()));
+    store.remove(position);
+  }
+  EXPECT_EQ(store.size(), expected.size());
+  for (const auto& [name, record] : expected) ASSERT_EQ(store.search(name), record) << name;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = "E" + std::to_string(i * 7919 % 100003);
+    if (!expected.contains(name)) {
+      ASSERT_EQ(store.search(name), nullptr) << name;
+    }
+  }
 }
 
 }  // namespace

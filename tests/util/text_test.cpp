@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
+#include <map>
 #include <optional>
+#include <random>
 #include <tuple>
 
 #include "util/format.h"
@@ -77,17 +80,44 @@ TEST(Names, EqualTextsStayOneNameWhileTheTableGrows) {
   EXPECT_FALSE(first[1] == first[2]);
 }
 
-TEST(HashTable, SplitsOneBucketAtATimeAndKeepsTheFirstData) {
+TEST(HashTable, SplitsOneBucketWheneverTheKeysPerBucketExceedFive) {
   std::deque<std::string> keys;
   HashTable<int> table;
-  for (int i = 0; i < 3072; ++i) {
-    EXPECT_EQ(table.bucket_count(), i < 1536 ? 256U : 257U);
-    table.enter(keys.emplace_back(std::to_string(i)), i);
+  for (int n = 1; n <= 4000; ++n) {
+    table.enter(keys.emplace_back(std::to_string(n - 1)), n - 1);
+    // Integer division, as the load test does: the first split comes with the 1536th key.
+    const std::size_t expected = n < 1536 ? 256U : static_cast<std::size_t>(n / 6 + 1);
+    ASSERT_EQ(table.bucket_count(), expected) << n;
   }
-  EXPECT_EQ(table.bucket_count(), 258U);
   EXPECT_EQ(table.enter("17", -1), 17);
-  EXPECT_EQ(table.find("3072"), nullptr);
+  EXPECT_EQ(table.key_count(), 4000U);
+  EXPECT_EQ(table.find("4000"), nullptr);
+  EXPECT_EQ(HashTable<int>(300).bucket_count(), 512U);
   EXPECT_EQ(HashTable<int>(3000).bucket_count(), 4096U);
+}
+
+TEST(HashTable, FindsWhatAMapFindsAfterManySplits) {
+  std::mt19937 random(20261229);
+  std::uniform_int_distribution<int> length(0, 12);
+  std::uniform_int_distribution<int> letter(' ', '~');
+  std::deque<std::string> keys;
+  std::map<std::string, int, std::less<>> expected;
+  HashTable<int> table;
+  for (int i = 0; i < 60000; ++i) {
+    std::string key(static_cast<std::size_t>(length(random)), ' ');
+    for (char& c : key) c = static_cast<char>(letter(random));
+    const int first = expected.try_emplace(key, i).first->second;
+    ASSERT_EQ(table.enter(keys.emplace_back(key), i), first);
+  }
+  EXPECT_EQ(table.key_count(), expected.size());
+  EXPECT_GE(table.bucket_count() * 6, expected.size());
+  for (const auto& [key, data] : expected) ASSERT_EQ(*table.find(key), data) << key;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string absent = "~" + std::to_string(i) + "~absent~";
+    if (!expected.contains(absent)) {
+      ASSERT_EQ(table.find(absent), nullptr);
+    }
+  }
 }
 
 }  // namespace

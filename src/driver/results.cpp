@@ -191,9 +191,7 @@ ResultTable R_sol_SI(const System& sys) {
 
 std::vector<double> R_sol_punch(Calculator& calc, const ResultRequest& request) {
   std::vector<double> values(request.punch_dim, request.not_punched);
-  calc.punch.user_punch = true;
   punch_user_punch(calc, values);
-  calc.punch.user_punch = false;
   return values;
 }
 

@@ -51,6 +51,8 @@ class RCall {
         handler_(
             run_, [&r](std::string_view text) { r.print_error(text); }, Screen::none) {
     run_.hooks.poll_interrupt = interrupt_poll(r);
+    // As on the console; the punch vector comes from a run of its own, which writes nothing.
+    run_.user_punch.in_every_row = arguments.fileprint;
   }
 
   Outcome finish() {

@@ -91,6 +91,37 @@ test("A simulation that calculates nothing has a result, whatever it redefines",
   }
 })
 
+test("A call writes the files that the console writes, whether or not it asks for the punch vector", {
+  problem <- lines_of("SELECTED_OUTPUT; -reset false; -totals Ca
+    USER_PUNCH; -headings hardness mark; 10 PUNCH (TOT(\"Ca\") + TOT(\"Mg\")) * 100087, \"x\"
+      20 PRINT \"pun\" + \"ched\"
+    SOLUTION 1; Ca 1.4; Mg 0.6; Cl 4
+    END
+    SOLUTION 2; Ca 0.5; Cl 1
+    USE solution 2; REACTION 1; MgCl2 1; 1 mmol in 2 steps
+    END
+    SELECTED_OUTPUT; -totals Mg; -user_punch false
+    SOLUTION 3; Mg 1; Cl 2
+    END
+    SELECTED_OUTPUT; -file second.tsv; -user_punch true; -pH
+    USER_PUNCH; -headings sodium; 10 PUNCH TOT(\"Na\")
+    SOLUTION 4; Na 2; Cl 2
+    END")
+  files <- c("selected.out", "second.tsv")
+  punched <- function(report) sum(startsWith(readLines(report), "punched"))
+  writeLines(problem, "punched.inp")
+  stopifnot(system2(console_path, shQuote(c("punched.inp", "console.txt", data_path("waters.txt"))),
+                    stderr = FALSE) == 0)
+  console <- lapply(files, readLines)
+  for (punch in c(0, 2)) {
+    unlink(files)
+    results <- calculate(problem, simulations = 4, punch = punch, report = "r.txt")
+    stopifnot(identical(lapply(files, readLines), console), punched("r.txt") == punched("console.txt"))
+  }
+  stopifnot(all.equal(results[[1]]$punch, c(200.17, NA), tolerance = 1e-4),
+            all.equal(results[[4]]$punch, c(0.002, NA), tolerance = 1e-4))
+})
+
 test("The result depends neither on the report, nor on SAVE, nor on blank lines", {
   stopifnot(identical(calculate(calcite, punch = 3, report = "report.txt"), first),
             identical(readLines("report.txt", 4),

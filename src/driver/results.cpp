@@ -220,4 +220,24 @@ Result R_do_out(Reactor& reactor, const ResultRequest& request) {
   return result;
 }
 
+ResultKeeper::ResultKeeper(Reactor& reactor, ResultRequest request)
+    : reactor_(reactor), request_(std::move(request)) {
+  reactor_.hooks.keep_result = [this] { keep(); };
+}
+
+ResultKeeper::~ResultKeeper() {
+  reactor_.hooks.keep_result = [] {};
+}
+
+void ResultKeeper::keep() {
+  if (!has_last_solved_state(reactor_)) return;
+  kept_ = {reactor_.last_calculation.number, R_do_out(reactor_, request_)};
+}
+
+Result ResultKeeper::result() {
+  keep();
+  if (kept_ && kept_->calculation == reactor_.last_calculation.number) return kept_->result;
+  return R_do_out(reactor_, request_);
+}
+
 }  // namespace lumivo

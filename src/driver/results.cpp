@@ -191,9 +191,7 @@ ResultTable R_sol_SI(const System& sys) {
 
 std::vector<double> R_sol_punch(Calculator& calc, const ResultRequest& request) {
   std::vector<double> values(request.punch_dim, request.not_punched);
-  calc.punch.user_punch = true;
   punch_user_punch(calc, values);
-  calc.punch.user_punch = false;
   return values;
 }
 
@@ -220,6 +218,26 @@ Result R_do_out(Reactor& reactor, const ResultRequest& request) {
   if (request.kin) result.push_back({"kin", R_sol_kin(reactor, request)});
   with_last_calculation(reactor, [&] { add_solved_parts(result, reactor, request); });
   return result;
+}
+
+ResultKeeper::ResultKeeper(Reactor& reactor, ResultRequest request)
+    : reactor_(reactor), request_(std::move(request)) {
+  reactor_.hooks.keep_result = [this] { keep(); };
+}
+
+ResultKeeper::~ResultKeeper() {
+  reactor_.hooks.keep_result = [] {};
+}
+
+void ResultKeeper::keep() {
+  if (!has_last_solved_state(reactor_)) return;
+  kept_ = {reactor_.last_calculation.number, R_do_out(reactor_, request_)};
+}
+
+Result ResultKeeper::result() {
+  keep();
+  if (kept_ && kept_->calculation == reactor_.last_calculation.number) return kept_->result;
+  return R_do_out(reactor_, request_);
 }
 
 }  // namespace lumivo

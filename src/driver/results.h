@@ -49,4 +49,30 @@ struct ResultRequest {
 /// The result of the simulation that has just ended: its last calculation.
 Result R_do_out(Reactor& reactor, const ResultRequest& request);
 
+/// Answers the result of each simulation of a run. A result is built before scratch calculations
+/// replace the solved state of the last calculation, and answered again when a later simulation has
+/// calculated nothing but has released that state, as new database definitions do.
+class ResultKeeper {
+ public:
+  ResultKeeper(Reactor& reactor, ResultRequest request);
+  ResultKeeper(const ResultKeeper&) = delete;
+  ResultKeeper& operator=(const ResultKeeper&) = delete;
+  ~ResultKeeper();
+
+  /// As `R_do_out`.
+  Result result();
+
+ private:
+  struct Kept {
+    int calculation;  // its number among those remembered
+    Result result;
+  };
+
+  void keep();
+
+  Reactor& reactor_;
+  ResultRequest request_;
+  std::optional<Kept> kept_;
+};
+
 }  // namespace lumivo

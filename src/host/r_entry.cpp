@@ -48,9 +48,12 @@ class RCall {
       : r_(r),
         arguments_(arguments),
         run_(arguments.fileprint),
+        results_(run_, arguments.request),
         handler_(
             run_, [&r](std::string_view text) { r.print_error(text); }, Screen::none) {
     run_.hooks.poll_interrupt = interrupt_poll(r);
+    // As on the console; the punch vector comes from a run of its own, which writes nothing.
+    run_.user_punch.in_every_row = arguments.fileprint;
   }
 
   Outcome finish() {
@@ -105,11 +108,12 @@ class RCall {
     }
   }
 
-  void keep_result() { outcome_.results.push_back(R_do_out(run_, arguments_.request)); }
+  void keep_result() { outcome_.results.push_back(results_.result()); }
 
   RApi& r_;
   const Arguments& arguments_;
   Run run_;
+  ResultKeeper results_;
   QuovexHandler handler_;
   Outcome outcome_;
 };

@@ -1,6 +1,7 @@
 #include "inverse/auxiliary.h"
 
 #include "reaction/initial.h"
+#include "reaction/last_calculation.h"
 #include "util/scoped_value.h"
 
 namespace lumivo {
@@ -18,6 +19,7 @@ Solution& set_initial_solution(Store& store, int from, int to) {
 }
 
 void calculate_auxiliary_solutions(Reactor& reactor) {
+  const ScratchCalculations scratch(reactor);
   const ScopedValue no_report(reactor.pr.all, false);
   const ScopedValue stage(reactor.progress.state);
   const ScopedValue definition(reactor.use.inverse);

@@ -9,6 +9,7 @@ namespace lumivo {
 Solution& set_initial_solution(Store& store, int from, int to);
 
 /// Speciates and saves the new definitions without a report, and returns to the inverse stage.
+/// None of them becomes the last calculation, which the simulation's result describes.
 void calculate_auxiliary_solutions(Reactor& reactor);
 
 }  // namespace lumivo

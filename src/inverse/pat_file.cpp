@@ -72,6 +72,7 @@ class WellWriter {
   }
 
   void print_carbonate_system() {
+    // The sums are moles, and every line of the file is per kilogram of water.
     const auto carbon_in = [&](std::string_view pattern) {
       return sum_match_species(sys_, pattern, "C") / solution_.mass_water;
     };

@@ -66,8 +66,9 @@ bool relink(Unknown& unknown, const Link& link, LastCalculation& last) {
 }
 
 /// The next `prep` points the unknowns at its own entities, so they need not be put back.
-bool relink_unknowns(Model& model, LastCalculation& last) {
-  if (!last.exists || last.model_revision != model.revision) return false;
+bool relink_unknowns(Reactor& reactor, LastCalculation& last) {
+  if (!has_last_solved_state(reactor)) return false;
+  Model& model = reactor.model;
   for (std::size_t i = 0; i < model.x.size(); ++i) {
     if (!relink(model.x[i], last.links[i], last)) return false;
   }
@@ -79,7 +80,10 @@ bool relink_unknowns(Model& model, LastCalculation& last) {
 
 void remember_calculation(Reactor& reactor) {
   LastCalculation& last = reactor.last_calculation;
+  if (last.scratch) return;
   last.exists = true;
+  ++last.number;
+  last.replaced = false;
   last.model_revision = reactor.model.revision;
   last.progress = reactor.progress;
   last.dl_type_x = reactor.model.dl_type_x;
@@ -112,12 +116,26 @@ void with_last_calculation(Reactor& reactor, const std::function<void()>& read) 
   const ScopedValue progress(reactor.progress, last.exists ? last.progress : reactor.progress);
   const ScopedValue dl_type(model.dl_type_x, last.dl_type_x);
 
-  if (!relink_unknowns(model, last)) {
+  if (!relink_unknowns(reactor, last)) {
     // Any unknowns are those of another calculation, whose entities may be gone.
     free_model_allocs(model);
     model.dl_type_x = DlType::none;
   }
   read();
 }
+
+bool has_last_solved_state(const Reactor& reactor) {
+  const LastCalculation& last = reactor.last_calculation;
+  return last.exists && !last.replaced && last.model_revision == reactor.model.revision;
+}
+
+ScratchCalculations::ScratchCalculations(Reactor& reactor)
+    : last_(reactor.last_calculation), was_scratch_(last_.scratch) {
+  reactor.hooks.keep_result();
+  last_.scratch = true;
+  last_.replaced = last_.exists;
+}
+
+ScratchCalculations::~ScratchCalculations() { last_.scratch = was_scratch_; }
 
 }  // namespace lumivo

@@ -25,6 +25,9 @@ struct LastCalculation {
   };
 
   bool exists = false;
+  int number = 0;         // of the calculations remembered so far
+  bool replaced = false;  // scratch calculations have since replaced its solved state
+  bool scratch = false;   // calculations are scratch now, and none becomes the last one
   int model_revision = 0;
   std::vector<Link> links;  // by unknown
   UseRecord use;            // points at the copies below

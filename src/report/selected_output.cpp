@@ -165,18 +165,21 @@ void punch_all(Calculator& calc) {
 
 void punch_item(Store& store, const PunchValue& value) {
   const double* number = std::get_if<double>(&value);
-  if (!number || store.msg.fileprint) fpunchf_user(store, value);
+  std::vector<double>* buffer = store.user_punch.punch_buffer;
+  // The run for the R result has no row in the file.
+  if (!buffer && (!number || store.msg.fileprint)) fpunchf_user(store, value);
 
   int& index = store.user_punch.n_user_punch_index;
-  std::vector<double>* buffer = store.user_punch.punch_buffer;
   if (number && buffer && index < isize(*buffer)) (*buffer)[index] = *number;
   if (index < std::numeric_limits<int>::max()) ++index;
 }
 
 void punch_user_punch(Calculator& calc, std::vector<double>& values) {
   const ScopedValue buffer(calc.user_punch.punch_buffer, &values);
+  // Nor does it print into the report, which shows the run as the console makes it.
+  const ScopedValue quiet(calc.msg.fileprint, false);
+  const ScopedValue wanted(calc.punch.user_punch, true);
   run_user_punch(calc);
-  if (calc.user_punch.n_user_punch_index > 0) punch_end_row(calc.msg);
 }
 
 }  // namespace lumivo

@@ -33,7 +33,8 @@ void punch_end_row(Messages& msg);
 /// Takes one item of a PUNCH statement.
 void punch_item(Store& store, const PunchValue& value);
 
-/// Runs USER_PUNCH once for the R result. Its k-th item, if a number, goes to `values[k]`.
+/// Runs USER_PUNCH once for the R result, even when the selected output leaves it out. Its k-th
+/// item, if a number, goes to `values[k]`; nothing goes to the files.
 void punch_user_punch(Calculator& calc, std::vector<double>& values);
 
 }  // namespace lumivo

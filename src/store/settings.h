@@ -119,7 +119,7 @@ struct PunchSettings {
 struct UserPunch {
   Program program;
   std::vector<Name> headings;
-  bool in_every_row = false;  // there is no R result to take the values
+  bool in_every_row = false;  // each row runs it for its values; pointless where none is written
   int n_user_punch_index = 0;
   bool heading_count_warned = false;
   std::vector<double>* punch_buffer = nullptr;  // set only while the program runs for R

@@ -29,6 +29,8 @@ struct Hooks {
   std::function<void(const PunchValue&)> punch_item = [](const PunchValue&) {};
   /// Reports the state that a failed solve has left.
   std::function<void()> print_all = [] {};
+  /// Builds the result of the last calculation for the host, while its solved state is there.
+  std::function<void()> keep_result = [] {};
 };
 
 /// Everything that a run has read or saved, with its settings and its progress. Its records point

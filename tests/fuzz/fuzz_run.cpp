@@ -124,12 +124,14 @@ class FuzzedRun {
     const std::vector<std::string_view> problem_lines = split_lines(input.problem);
     VectorLineSource database(database_lines);
     VectorLineSource problem(problem_lines);
+    ResultKeeper results(run_, everything);
+    run_.user_punch.in_every_row = run_.msg.fileprint;
     calculate([&] {
       run_.read_database(database);
       for (bool more = true; more;) {
         more = run_.run_simulation(problem);
         // A call for one simulation asks for a result even when the text holds none.
-        if (more || run_.progress.simulation == 1) R_do_out(run_, everything);
+        if (more || run_.progress.simulation == 1) results.result();
       }
     });
   }

@@ -81,14 +81,73 @@ test("Only as many simulations run as are asked for", {
   stopifnot(identical(seen$value, 1L), "RLIB_ERROR: Solution 9 not found." %in% seen$errors)
 })
 
-test("A simulation that calculates nothing has a result, whatever it redefines", {
+test("A simulation that calculates nothing answers the last calculation, whatever it redefines", {
   stopifnot(calculate(character())$elements$elem == "Pure water")
   later <- c("EQUILIBRIUM_PHASES 1; Gypsum; USE solution none", "COPY equilibrium_phases 1 2",
-             "PHASES; Calcite; CaCO3 = Ca+2 + CO3-2", "SOLUTION_SPECIES; Na+ = Na+")
+             "PHASES; Calcite; CaCO3 = Ca+2 + CO3-2", "SOLUTION_SPECIES; Na+ = Na+",
+             "PHASES; Portlandite; Ca(OH)2 + 2H+ = Ca+2 + 2H2O; log_k 22.8",
+             "RATES; Slow; -start; 10 SAVE 0; -end", "SOLUTION_MASTER_SPECIES; Q Q+ 0 Q 1; SOLUTION_SPECIES; Q+ = Q+")
   for (text in later) {
     results <- calculate(c(calcite, "SAVE equilibrium_phases 2", "END", lines_of(text)), simulations = 2, punch = 3)
-    stopifnot(is.list(results[[2]]))
+    stopifnot(identical(results[[2]], results[[1]]))
   }
+})
+
+test("Inverse models leave the result as the simulation's own calculations made it", {
+  example <- uncommented(readLines(file.path(project, "examples", "inverse.inp")))
+  block <- grep("^INVERSE_MODELING", example):(grep("^END", example) - 1)
+  waters <- example[-c(block, length(example))]
+  reacted <- c(waters, lines_of("EQUILIBRIUM_PHASES 1; Calcite 0 0.1; REACTION 1; CO2 1; 2 mmol in 2 steps
+    USER_PUNCH; 10 PUNCH SI(\"Gypsum\"), TOT(\"C\"), EQUI(\"Calcite\")"))
+  mixed <- lines_of("SOLUTION 1; pH 7.0; Ca 1.0; Na 0.5; Cl 0.6 charge; C(4) 2.2; S(6) 0.3; -isotope 13C -14 1
+    SOLUTION 2; pH 7.4; Ca 1.6; Na 1.5; Cl 1.2 charge; C(4) 3.0; S(6) 0.8; -isotope 13C -12 1
+    SOLUTION 3; pH 7.2; Ca 1.4; Na 1.1; Cl 0.9 charge; C(4) 2.6; S(6) 0.6; -isotope 13C -13 1")
+  cases <- list(
+    list(without = waters, inverse = example[block]),
+    list(without = reacted, inverse = c(example[block], "-uncertainty 0.08", "-pat_varloke wells")),
+    list(without = mixed, inverse = lines_of("INVERSE_MODELING; -solutions 1 2 3; -uncertainty 0.05
+      -balances; Na; Cl; pH 0.05; -isotopes 13C
+      -phases; Calcite precipitate 13C 2 1; Gypsum; CO2(g) dissolve 13C -20 2; NaX; CaX2")))
+  for (case in cases) {
+    for (punch in c(0, 3)) {
+      stopifnot(identical(calculate(c(case$without, case$inverse), punch = punch), calculate(case$without, punch = punch)))
+    }
+    # Defined in a simulation of its own, which has nothing else to calculate.
+    results <- calculate(c(case$without, "END", case$inverse), simulations = 2, punch = 3)
+    stopifnot(identical(results[[2]], calculate(case$without, punch = 3)))
+  }
+  stopifnot(file.exists("wells.pat"), file.exists("wells-1.mod"))
+})
+
+test("A call writes the files that the console writes, whether or not it asks for the punch vector", {
+  problem <- lines_of("SELECTED_OUTPUT; -reset false; -totals Ca
+    USER_PUNCH; -headings hardness mark; 10 PUNCH (TOT(\"Ca\") + TOT(\"Mg\")) * 100087, \"x\"
+      20 PRINT \"pun\" + \"ched\"
+    SOLUTION 1; Ca 1.4; Mg 0.6; Cl 4
+    END
+    SOLUTION 2; Ca 0.5; Cl 1
+    USE solution 2; REACTION 1; MgCl2 1; 1 mmol in 2 steps
+    END
+    SELECTED_OUTPUT; -totals Mg; -user_punch false
+    SOLUTION 3; Mg 1; Cl 2
+    END
+    SELECTED_OUTPUT; -file second.tsv; -user_punch true; -pH
+    USER_PUNCH; -headings sodium; 10 PUNCH TOT(\"Na\")
+    SOLUTION 4; Na 2; Cl 2
+    END")
+  files <- c("selected.out", "second.tsv")
+  punched <- function(report) sum(startsWith(readLines(report), "punched"))
+  writeLines(problem, "punched.inp")
+  stopifnot(system2(console_path, shQuote(c("punched.inp", "console.txt", data_path("waters.txt"))),
+                    stderr = FALSE) == 0)
+  console <- lapply(files, readLines)
+  for (punch in c(0, 2)) {
+    unlink(files)
+    results <- calculate(problem, simulations = 4, punch = punch, report = "r.txt")
+    stopifnot(identical(lapply(files, readLines), console), punched("r.txt") == punched("console.txt"))
+  }
+  stopifnot(all.equal(results[[1]]$punch, c(200.17, NA), tolerance = 1e-4),
+            all.equal(results[[4]]$punch, c(0.002, NA), tolerance = 1e-4))
 })
 
 test("The result depends neither on the report, nor on SAVE, nor on blank lines", {

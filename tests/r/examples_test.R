@@ -29,14 +29,11 @@ for (path in Sys.glob(file.path(examples, "*.inp"))) test(basename(path), {
   stopifnot(system2(console_path, shQuote(c(path, "console.txt", database)), stderr = FALSE) == 0)
   from_console <- take_selected_output(selected)
   result <- calculate(uncommented(lines), uncommented(readLines(database)),
-                      simulations = as.integer(header(lines, "simulations", 1)), report = "r.txt")
+                      simulations = as.integer(header(lines, "simulations", 1)), punch = 2, report = "r.txt")
   from_r <- take_selected_output(selected)
 
   stopifnot(is.list(result), is.null(result$error), identical(calculations("r.txt"), calculations("console.txt")),
-            identical(names(from_r), names(from_console)))
-  # The rows of an R call have no USER_PUNCH values.
-  filled <- vapply(from_r, function(column) !all(is.na(column)), NA)
-  stopifnot(identical(from_r[filled], from_console[filled]))
+            identical(from_r, from_console))
 })
 
 scripts <- list(speciation.R = NULL, parallel.R = NULL, breakthrough.R = file.path(tempdir(), "breakthrough.png"))

@@ -63,18 +63,20 @@ SOLUTION 1
 END
 )";
 
-TEST(SelectedOutput, UserPunchGoesToTheResultOnALineOfItsOwn) {
+TEST(SelectedOutput, UserPunchRunsForTheResultWithoutWritingAnything) {
   TestRun run;
   run.simulate(PUNCHING);
-  EXPECT_EQ(table(run), line({"pH", "label", "twice"}, 20) + line({"7.000000000000e+00"}, 20));
+  const std::string written = line({"pH", "label", "twice"}, 20) + line({"7.000000000000e+00"}, 20);
+  EXPECT_EQ(table(run), written);
 
+  run.punch.user_punch = false;
   std::vector<double> values(2, -1);
   punch_user_punch(run, values);
   punch_user_punch(run, values);
   EXPECT_THAT(values, ElementsAre(-1, 50));
-  EXPECT_THAT(table(run), EndsWith(line({"well", "5.000000000000e+01", "3.000000000000e+00"}, 20)));
-  EXPECT_EQ(run.out.warnings(),
-            "USER_PUNCH: Headings count doesn't match number of calls to PUNCH.\n\n");
+  EXPECT_EQ(table(run), written);
+  EXPECT_EQ(run.out.warnings(), "");
+  EXPECT_FALSE(run.punch.user_punch);
 
   run.simulate("USER_PRINT\n10 PUNCH 8, 9\nSOLUTION 1\nEND\n");
   EXPECT_THAT(values, ElementsAre(-1, 50));

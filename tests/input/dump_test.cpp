@@ -225,6 +225,7 @@ SOLUTION 0
  pH 4.5
  Na 3
  Zn 0.02
+ O(0) 0.4
  Cl 3 charge
 SOLUTION 1-4
  temp 12
@@ -234,6 +235,7 @@ SOLUTION 1-4
  Ca 1.5
  Zn 0.005
  C(4) 2.5
+ O(0) 0.2
  Cl 5 charge
 EXCHANGE 1-4
  X 0.003
@@ -286,8 +288,6 @@ TRANSPORT
   auto expected = selected_columns(whole);
   auto found = selected_columns(restarted);
   expected.erase("sim");
-  // The pe of these waters rests on traces of oxygen, and with them on the solver's tolerance.
-  expected.erase("pe");
   // A restart with no shift left only equilibrates the cells: it reacts and integrates nothing.
   const bool ran_no_shift = to_double(found["step"].back()) == 0;
   if (ran_no_shift)
@@ -311,10 +311,18 @@ TRANSPORT
       }
     }
   }
+
+  // The sites of each cell come back under a formula of their own, which must cost no new model.
+  const auto models_of_a_shift = [](TestRun& run) {
+    const int before = run.model.revision;
+    run.simulate("TRANSPORT\n -shifts 1\n");
+    return run.model.revision - before;
+  };
+  EXPECT_EQ(models_of_a_shift(restarted), models_of_a_shift(whole));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dumps, RestartedRun,
-                         ::testing::Values(Case{"HalfWay", " -dump_frequency 3\n -shifts 6\n"},
+                         ::testing::Values(Case{"HalfWay", " -dump_frequency 3\n -shifts 5\n"},
                                            Case{"AtTheFirstShift",
                                                 " -dump_frequency 1\n -shifts 1\n"},
                                            Case{"AtTheLastShift", " -dump_frequency 4\n"},

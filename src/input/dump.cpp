@@ -1,23 +1,33 @@
 #include "input/dump.h"
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 #include "input/dump_isotopes.h"
 #include "input/dump_stream.h"
 
 namespace lumivo {
 namespace {
 
-/// Whether an exchanger or a surface still has the composition that its formulas give it.
-template <class Sorbent>
-bool is_as_defined(const Sorbent& sorbent) {
-  return sorbent.new_def && !sorbent.equilibrate;
+/// Sites that live on a reactant keep the formula that comes and goes with it, and a diffuse layer
+/// holds water of its own: what these hold is not written as a formula.
+bool holds_more_than_formulas(const Exchange& exchange) {
+  return exchange.related_phases || exchange.related_rate;
 }
 
-/// That of its own cell. A sorbent of a batch reaction may have none, and makes do with the water
-/// in use.
+bool holds_more_than_formulas(const Surface& surface) {
+  return surface.related_phases || surface.related_rate || surface.dl_type != DlType::none;
+}
+
+/// The number of the solution whose composition a sorbent is to take on. One that holds more than
+/// its formulas can say takes its composition back from the water of its cell, with which it was
+/// last in equilibrium. A sorbent of a batch reaction may have no water of its own number, and
+/// makes do with the water in use.
 template <class Sorbent>
 std::optional<int> solution_for(Store& store, const Sorbent& sorbent) {
-  if (is_as_defined(sorbent)) return std::nullopt;
   if (sorbent.equilibrate) return sorbent.n_solution;
+  if (sorbent.new_def || !holds_more_than_formulas(sorbent)) return std::nullopt;
   if (store.entities.solution.bsearch(sorbent.n_user)) return sorbent.n_user;
 
   const UseRecord& use = store.use;
@@ -30,11 +40,44 @@ void dump_equilibrate(DumpStream& out, std::optional<int> n_solution) {
   if (n_solution) out.write("\t-equil  %d\n", *n_solution);
 }
 
+/// A coefficient inside a formula, which has no exponents. Below this it is taken for none.
+constexpr double LEAST_COEFFICIENT = 1e-200;
+
+std::string formula_coefficient(double value) {
+  return DumpStream::exact(value, std::chars_format::fixed);
+}
+
+/// The formula of one mole of sites with all that they hold, charge (eq) included. Read as the
+/// formula of a component with `sites.coef` moles, it gives the component back as it is.
+std::string holding_formula(const EltCoef& sites, const EltList& held, double charge) {
+  std::string formula = sites.element->name.str();
+  for (const EltCoef& entry : held) {
+    const double per_site = entry.coef / sites.coef;
+    if (entry.element == sites.element || !(per_site > LEAST_COEFFICIENT)) continue;
+    formula += entry.element->name.view();
+    if (per_site != 1) formula += formula_coefficient(per_site);
+  }
+  const double z = charge / sites.coef;
+  if (std::abs(z) > LEAST_COEFFICIENT)
+    formula += (z > 0 ? "+" : "-") + formula_coefficient(std::abs(z));
+  return formula;
+}
+
+const EltCoef* sites_of(const EltList& totals, SpeciesType kind) {
+  const auto found = std::ranges::find_if(
+      totals, [kind](const EltCoef& entry) { return is_site(entry, kind) && entry.coef > 0; });
+  return found == totals.end() ? nullptr : &*found;
+}
+
 void dump_exchange_comp(DumpStream& out, const ExchangeComp& comp) {
   if (comp.phase_name) {
-    out.write("\t%-15s\t%-15s%15.6e\n", comp.formula, comp.phase_name, comp.phase_proportion);
+    out.write("\t%-15s\t%-15s%s\n", comp.formula, comp.phase_name,
+              out.amount(comp.phase_proportion));
   } else if (comp.rate_name) {
-    out.write("\t%-15s\t%-15s  kine%15.6e\n", comp.formula, comp.rate_name, comp.phase_proportion);
+    out.write("\t%-15s\t%-15s  kine%s\n", comp.formula, comp.rate_name,
+              out.amount(comp.phase_proportion));
+  } else if (const EltCoef* sites = sites_of(comp.totals, SpeciesType::exchange)) {
+    out.write("\t%-15s%s\n", holding_formula(*sites, comp.totals, 0), out.amount(sites->coef));
   } else {
     for (const EltCoef& total : comp.totals) {
       out.write("\t%-15s%s\n", total.element->name, out.amount(total.coef));
@@ -42,26 +85,41 @@ void dump_exchange_comp(DumpStream& out, const ExchangeComp& comp) {
   }
 }
 
+/// The charge that a component brings into the system, eq: that of its sites without
+/// electrostatics, else that of its surface, which the first of the surface's sites carries.
+double charge_held(const Surface& surface, const SurfaceComp& comp, bool first_of_charge) {
+  if (!surface.is_electrostatic()) return comp.cb;
+  return first_of_charge ? surface.charge.at(comp.charge).charge_balance : 0;
+}
+
 void dump_site(DumpStream& out, const Surface& surface, const SurfaceComp& comp,
-               const EltCoef& sites) {
-  // The formula says what comes and goes with the sites of a reactant.
-  const bool by_formula = comp.is_related() || is_as_defined(surface);
-  out.write("\t%-13s", by_formula ? comp.formula : sites.element->name);
-  if (comp.phase_name) {
-    out.write("\t%-13s  equi  %13.5e", comp.phase_name, comp.phase_proportion);
-  } else if (comp.rate_name) {
-    out.write("\t%-13s  kine  %13.5e", comp.rate_name, comp.phase_proportion);
+               bool first_of_charge) {
+  const EltCoef* sites = sites_of(comp.totals, SpeciesType::surface);
+  if (comp.is_related()) {
+    // The formula says what comes and goes with the sites of a reactant.
+    out.write("\t%-13s", comp.formula);
+  } else if (sites) {
+    out.write("\t%-13s",
+              holding_formula(*sites, comp.totals, charge_held(surface, comp, first_of_charge)));
   } else {
-    out.write("\t%s", out.precise("%13.5e", sites.coef));
+    return;
+  }
+  if (comp.phase_name) {
+    out.write("\t%-13s  equi %s", comp.phase_name, out.amount(comp.phase_proportion));
+  } else if (comp.rate_name) {
+    out.write("\t%-13s  kine %s", comp.rate_name, out.amount(comp.phase_proportion));
+  } else {
+    out.write("\t%s", out.exact(sites->coef));
   }
 
   if (surface.is_electrostatic()) {
     const SurfaceCharge& charge = surface.charge.at(comp.charge);
-    out.write(" %13.5e", charge.specific_area);
-    if (!comp.is_related()) out.write(" %13.5e", charge.grams);
-    if (!comp.is_related() && comp.dw > 0) out.write("  dw %13.5e", comp.dw);
+    out.write("%s", out.amount(charge.specific_area));
+    if (!comp.is_related()) out.write("%s", out.amount(charge.grams));
+    if (!comp.is_related() && comp.dw > 0) out.write("  dw%s", out.amount(comp.dw));
     if (surface.type == SurfaceType::cd_music) {
-      out.write("\n\t-capacitances %13.5e %13.5e", charge.capacitance0, charge.capacitance1);
+      out.write("\n\t-capacitances%s%s", out.amount(charge.capacitance0),
+                out.amount(charge.capacitance1));
     }
   }
   out.write("\n");
@@ -73,18 +131,18 @@ void dump_electrostatics(DumpStream& out, const Surface& surface) {
 
   if (surface.dl_type == DlType::donnan) {
     if (surface.debye_lengths > 0) {
-      out.write("\t-donnan\tdebye_lengths %13.5e", surface.debye_lengths);
+      out.write("\t-donnan\tdebye_lengths %s", out.exact(surface.debye_lengths));
     } else {
-      out.write("\t-donnan\t%13.5e", surface.thickness);
+      out.write("\t-donnan\t%s", out.exact(surface.thickness));
     }
     const Surface usual;
     if (surface.ddl_viscosity != usual.ddl_viscosity) {
-      out.write("  viscosity %13.5e", surface.ddl_viscosity);
+      out.write("  viscosity %s", out.exact(surface.ddl_viscosity));
     }
-    if (surface.ddl_limit != usual.ddl_limit) out.write("  limit %13.5e", surface.ddl_limit);
+    if (surface.ddl_limit != usual.ddl_limit) out.write("  limit%s", out.amount(surface.ddl_limit));
     out.write("\n");
   } else if (surface.dl_type == DlType::diffuse_layer) {
-    out.write("\t-diffuse_layer\t%13.5e\n", surface.thickness);
+    out.write("\t-diffuse_layer\t%s\n", out.exact(surface.thickness));
   }
   if (surface.only_counter_ions) out.write("\t-only_counter_ions\n");
 }
@@ -99,10 +157,10 @@ double gas_volume(const GasPhase& gas, double tk) {
 
 void dump_kinetics_comp(DumpStream& out, const KineticsComp& comp) {
   out.write("%-15s\n\t-formula ", comp.rate_name);
-  for (const NameCoef& term : comp.list) out.write("   %s  %12.3e", term.name, term.coef);
-  out.write("\n\t-tol %15.2e\n", comp.tol);
-  out.write("\t-m0  %s\n", out.precise("%15.6e", comp.m0));
-  out.write("\t-m   %s\n", out.precise("%15.6e", comp.m));
+  for (const NameCoef& term : comp.list) out.write("   %s %s", term.name, out.amount(term.coef));
+  out.write("\n\t-tol %s\n", out.exact(comp.tol));
+  out.write("\t-m0  %s\n", out.exact(comp.m0));
+  out.write("\t-m   %s\n", out.exact(comp.m));
   if (comp.d_params.empty() && comp.c_params.empty()) return;
   out.write("\t-parm");
   for (const double value : comp.d_params) out.write("%s", out.amount(value));
@@ -125,7 +183,7 @@ void dump_integrator(DumpStream& out, const Kinetics& kinetics) {
 /// The values of a step list with their units, up to the end of the line.
 void dump_steps(DumpStream& out, const StepList& steps, std::string_view units) {
   if (steps.divisions > 0) out.write("\t");
-  for (const double value : steps.values) out.write("%15.6e", value);
+  for (const double value : steps.values) out.write("%s", out.amount(value));
   if (!units.empty()) out.write(" %s", units);
   if (steps.divisions > 0) out.write(" in %d step", steps.divisions);
   out.write("\n");
@@ -146,16 +204,12 @@ void dump_solution(Store& store, int n_user) {
   if (!solution) return;
   DumpStream out(store);
   out.write("SOLUTION %d\n\tunits  mol/kgw\n", n_user);
-  out.write("\ttemp  %5.1f\n", solution->tc);
-  out.write("\tpH    %9.5f\n", solution->ph);
-  out.write("\tpe    %9.5f\n", solution->solution_pe);
-  if (store.punch.high_precision) {
-    out.write("\twater %16.12f\n", solution->mass_water);
-  } else {
-    out.write("\twater %9.5f\n", solution->mass_water);
-  }
+  out.write("\ttemp  %s\n", out.exact(solution->tc));
+  out.write("\tpH    %s\n", out.exact(solution->ph));
+  out.write("\tpe    %s\n", out.exact(solution->solution_pe));
+  out.write("\twater %s\n", out.exact(solution->mass_water));
   for (const NameCoef& line : concentration_lines(store.db, *solution)) {
-    out.write("\t%-6s %s\n", line.name, out.precise("%13.5e", line.coef));
+    out.write("\t%-6s %s\n", line.name, out.exact(line.coef));
   }
 }
 
@@ -174,10 +228,10 @@ void dump_surface(Store& store, int n_user) {
   if (!surface) return;
   DumpStream out(store);
   out.write("SURFACE %d\n", n_user);
+  std::set<int> charges_written;
   for (const SurfaceComp& comp : surface->comps) {
-    for (const EltCoef& total : comp.totals) {
-      if (is_site(total, SpeciesType::surface)) dump_site(out, *surface, comp, total);
-    }
+    const bool first_of_charge = comp.charge >= 0 && charges_written.insert(comp.charge).second;
+    dump_site(out, *surface, comp, first_of_charge);
   }
   dump_electrostatics(out, *surface);
   dump_equilibrate(out, solution_for(store, *surface));
@@ -195,7 +249,7 @@ void dump_gas_phase(Store& store, int n_user) {
   if (gas->type == GasPhaseType::fixed_volume) out.write("\t-fixed_volume\n");
   out.write("\t-pressure%s\n", out.amount(gas->total_p));
   out.write("\t-volume%s\n", out.amount(volume));
-  out.write("\t-temperature%15.6e\n", tk - ZERO_CELSIUS);
+  out.write("\t-temperature%s\n", out.amount(tk - ZERO_CELSIUS));
   for (const GasComp& comp : gas->comps) {
     const double pressure = volume > 0 ? comp.moles * R_LITER_ATM * tk / volume : 0;
     out.write("\t%-15s%s\n", comp.name, out.amount(pressure));
@@ -208,7 +262,7 @@ void dump_pp_assemblage(Store& store, int n_user) {
   DumpStream out(store);
   out.write("EQUILIBRIUM_PHASES %d\n", n_user);
   for (const PurePhase& phase : assemblage->pure_phases) {
-    out.write("\t%-15s%15.6e", phase.name, phase.si);
+    out.write("\t%-15s%s", phase.name, out.amount(phase.si));
     if (phase.add_formula) out.write("\t%-15s", phase.add_formula);
     out.write("%s", out.amount(phase.moles));
     if (phase.dissolve_only) out.write("  dissolve_only");
@@ -229,7 +283,7 @@ void dump_s_s_assemblage(Store& store, int n_user) {
       out.write("\t\t-comp\t%-15s%s\n", comp.name, out.amount(comp.moles));
     }
     if (s_s.is_ideal()) continue;
-    out.write("\t\t-tempk%15.6e\n", s_s.tk);
+    out.write("\t\t-tempk%s\n", out.amount(s_s.tk));
     out.write("\t\t-gugg_kj%s%s\n", out.amount(s_s.ag0), out.amount(s_s.ag1));
   }
 }
@@ -240,7 +294,7 @@ void dump_kinetics(Store& store, int n_user) {
   DumpStream out(store);
   out.write("KINETICS  %d\n", n_user);
   for (const KineticsComp& comp : kinetics->comps) dump_kinetics_comp(out, comp);
-  out.write("\t-step_divide   %15.6e\n", kinetics->step_divide);
+  out.write("\t-step_divide   %s\n", out.exact(kinetics->step_divide));
   out.write("\t-steps");
   dump_steps(out, kinetics->steps, "");
   dump_integrator(out, *kinetics);
@@ -251,7 +305,9 @@ void dump_reaction(Store& store, int n_user) {
   if (!irrev) return;
   DumpStream out(store);
   out.write("REACTION %d\n", n_user);
-  for (const NameCoef& term : irrev->list) out.write("\t%-15s%15.6e\n", term.name, term.coef);
+  for (const NameCoef& term : irrev->list) {
+    out.write("\t%-15s%s\n", term.name, out.amount(term.coef));
+  }
   dump_steps(out, irrev->steps, irrev->units);
 }
 
@@ -267,7 +323,7 @@ void dump_mix_fractions(Store& store, const Mix& mix, int n_user) {
   DumpStream out(store);
   out.write("MIX %d\n", n_user);
   for (const MixComp& comp : mix.comps) {
-    out.write("\t%5d\t%13.5e\n", comp.n_solution, comp.fraction);
+    out.write("\t%5d\t%s\n", comp.n_solution, out.exact(comp.fraction));
   }
 }
 

@@ -33,13 +33,20 @@ void dump_stagnant_mixes(Store& store, DumpStream& out) {
   if (any) out.write("USE mix none\n");
 }
 
+const char* true_false(bool flag) { return flag ? "true" : "false"; }
+
+/// After SELECTED_OUTPUT, whose high precision would lower the convergence tolerance again.
 void dump_knobs(DumpStream& out, const Knobs& knobs) {
   out.write("KNOBS\n");
   out.write("\t-iter%15d\n", knobs.itmax);
-  out.write("\t-tol %15.3e\n", knobs.ineq_tol);
-  out.write("\t-step%15.3e\n", knobs.step_size);
-  out.write("\t-pe_s%15.3e\n", knobs.pe_step_size);
-  out.write("\t-diag      %s\n", knobs.diagonal_scale ? "true" : "false");
+  out.write("\t-tol %s\n", out.exact(knobs.ineq_tol));
+  out.write("\t-step %s\n", out.exact(knobs.step_size));
+  out.write("\t-pe_s %s\n", out.exact(knobs.pe_step_size));
+  out.write("\t-diag      %s\n", true_false(knobs.diagonal_scale));
+  out.write("\t-convergence_tolerance %s\n", out.exact(knobs.convergence_tolerance));
+  out.write("\t-scale_pure_phases %s\n", out.exact(knobs.pp_scale));
+  out.write("\t-numerical_derivatives %s\n", true_false(knobs.numerical_deriv));
+  out.write("\t-delay_mass_water %s\n", true_false(knobs.delay_mass_water));
 }
 
 void dump_selected_output(DumpStream& out, const PunchSettings& punch) {
@@ -58,20 +65,43 @@ void dump_selected_output(DumpStream& out, const PunchSettings& punch) {
   list("gas", punch.gases);
   list("solid_solutions", punch.s_s);
   list("kin", punch.kinetics);
+  list("isotopes", punch.isotopes);
+  list("calculate_values", punch.calculate_values);
+
+  const std::pair<std::string_view, bool> switches[] = {
+      {"inverse", punch.inverse},
+      {"simulation", punch.sim},
+      {"state", punch.state},
+      {"solution", punch.soln},
+      {"distance", punch.dist},
+      {"time", punch.time},
+      {"step", punch.step},
+      {"reaction", punch.rxn},
+      {"temperature", punch.temp},
+      {"ph", punch.ph},
+      {"pe", punch.pe},
+      {"alkalinity", punch.alk},
+      {"ionic_strength", punch.mu},
+      {"water", punch.water},
+      {"high_precision", punch.high_precision},
+      {"user_punch", punch.user_punch},
+      {"charge_balance", punch.charge_balance},
+      {"percent_error", punch.percent_error},
+  };
+  for (const auto& [option, on] : switches) out.write("\t-%s %s\n", option, true_false(on));
 }
 
 void dump_flow(DumpStream& out, const Column& column) {
   out.write("\t-cells %6d\n", column.count_cells);
-  out.write("\t-shifts%s%6d\n", DumpStream::apart(sformat("%6d", column.count_shifts)),
-            column.ishift);
+  out.write("\t-shifts %6d %6d\n", column.count_shifts, column.ishift);
   out.write("\t-output_frequency %6d\n", column.print_modulus);
   out.write("\t-selected_output_frequency %6d\n", column.punch_modulus);
   out.write("\t-bcon  %6d%6d\n", column.bcon_first, column.bcon_last);
-  out.write("\t-timest %13.5e", column.timest);
-  if (column.mcd_substeps > 1) out.write(" %13.5e", column.mcd_substeps);
-  out.write("\n\t-diffc  %s\n", out.precise("%13.5e", column.diffc));
-  out.write("\t-tempr  %13.5e", column.tempr);
-  if (column.heat_diffc != column.diffc) out.write(" %s", out.precise("%13.5e", column.heat_diffc));
+  out.write("\t-timest %s", out.exact(column.timest));
+  if (column.mcd_substeps > 1) out.write("%s", out.amount(column.mcd_substeps));
+  out.write("\n\t-diffc  %s\n", out.exact(column.diffc));
+  out.write("\t-tempr  %s", out.exact(column.tempr));
+  if (column.heat_diffc != column.diffc) out.write("%s", out.amount(column.heat_diffc));
   out.write("\n\t-correct_disp %s\n", column.correct_disp ? "True" : "False");
 }
 
@@ -91,12 +121,12 @@ void dump_diffusion(DumpStream& out, const Column& column) {
   }
 }
 
-template <class Field>
-void dump_cell_values(DumpStream& out, const Column& column, std::string_view option, Field field) {
+void dump_cell_values(DumpStream& out, const Column& column, std::string_view option,
+                      double CellData::*field) {
   constexpr int PER_LINE = 8;
   out.write("\t-%s\n", option);
   for (int i = 0; i < column.count_cells; ++i) {
-    out.write("%s", DumpStream::apart(field(column.cell_data[i])));
+    out.write("%s", DumpStream::amount(column.cell_data[i].*field));
     if (i > 0 && i % PER_LINE == 0) out.write("\n");
   }
   out.write("\n");
@@ -122,10 +152,8 @@ void dump_transport(DumpStream& out, const Column& column, const Progress& progr
   if (progress.initial_total_time != 0) {
     out.write("\t-initial_time%s\n", out.amount(progress.initial_total_time));
   }
-  dump_cell_values(out, column, "length",
-                   [](const CellData& row) { return sformat("%12.3e", row.length); });
-  dump_cell_values(out, column, "disp",
-                   [&out](const CellData& row) { return out.precise("%12.3e", row.disp); });
+  dump_cell_values(out, column, "length", &CellData::length);
+  dump_cell_values(out, column, "disp", &CellData::disp);
   dump_cell_list(out, column, "punch_cells", &CellData::punch);
   dump_cell_list(out, column, "print_cells", &CellData::print);
   out.write("\t-dump            $$$.dmp\n");
@@ -147,8 +175,8 @@ void dump(Store& store) {
     if (store.entities.solution.bsearch(cell)) dump_cell(store, out, cell);
   }
   dump_stagnant_mixes(store, out);
-  dump_knobs(out, store.knobs);
   dump_selected_output(out, store.punch);
+  dump_knobs(out, store.knobs);
   dump_transport(out, column, store.progress);
   out.write("END\n");
   // The dump is of use when the run does not reach its end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <string>
 
 #include "store/store.h"
@@ -9,8 +10,7 @@ namespace lumivo {
 /// Writes keyword input to the dump stream.
 class DumpStream {
  public:
-  explicit DumpStream(Store& store)
-      : msg_(store.msg), high_precision_(store.punch.high_precision) {}
+  explicit DumpStream(Store& store) : msg_(store.msg) {}
 
   /// Not optional text: the dump of a failed calculation is written without report files too.
   template <class... Args>
@@ -18,22 +18,19 @@ class DumpStream {
     msg_.output_message(OutputKind::dump, sformat<Args...>(format, args...));
   }
 
-  /// A number in the given format, or to full length if the selected output has high precision.
-  std::string precise(Format<double> usual, double value) const {
-    return high_precision_ ? sformat("%20.12e", value) : sformat<double>(usual, value);
+  /// The shortest text that reads back as the same number, so that what is read back is what was
+  /// stored, whatever its size.
+  static std::string exact(double value, std::chars_format format = std::chars_format::general) {
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, value, format).ptr;
+    return {text, end};
   }
 
-  /// An amount that follows another word without a blank of its own.
-  std::string amount(double value) const { return apart(precise("%15.6e", value)); }
-
-  /// A field that fills its width would fuse with the word before it.
-  static std::string apart(const std::string& field) {
-    return field.starts_with(' ') ? field : ' ' + field;
-  }
+  /// A number that follows another word.
+  static std::string amount(double value) { return ' ' + exact(value); }
 
  private:
   Messages& msg_;
-  bool high_precision_;
 };
 
 }  // namespace lumivo

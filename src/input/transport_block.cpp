@@ -80,16 +80,18 @@ void place_cells(Column& column) {
   }
 }
 
-/// A list stays in force until another replaces it.
-void select_cells(Reader& reader, const std::vector<int>& cells, CellOutput output) {
+/// A list stays in force until another replaces it; one that is given empty selects no cell.
+void select_cells(Reader& reader, const std::optional<std::vector<int>>& cells, CellOutput output) {
   Column& column = reader.store.column;
   const bool print = output == CellOutput::print;
   bool& has_list = print ? column.has_print_list : column.has_punch_list;
-  if (cells.empty() && has_list) return;
-  has_list = !cells.empty();
+  if (!cells && has_list) return;
+  has_list = cells.has_value();
 
   const int count = column.rows_in_use();
-  const std::vector<bool> flags = flag_cells(reader, cells, count, output);
+  const std::vector<bool> flags = !cells           ? flag_cells(reader, {}, count, output)
+                                  : cells->empty() ? std::vector<bool>(count, false)
+                                                   : flag_cells(reader, *cells, count, output);
   for (int i = 0; i < count; ++i) {
     (print ? column.cell_data[i].print : column.cell_data[i].punch) = flags[i];
   }
@@ -125,7 +127,8 @@ void check_dump(Reader& reader, Column& column) {
     reader.warning("Expected dump_modulus. Value of 'shifts/2' will be used.");
     column.dump_modulus = column.count_shifts / 2 == 0 ? 1 : column.count_shifts / 2;
   }
-  if (column.transport_start > column.count_shifts) {
+  // A dump taken at the last shift restarts with nothing left to run.
+  if (column.transport_start > column.count_shifts + 1LL) {
     reader.error("Starting shift for transport, %d, is greater than number of shifts, %d.",
                  column.transport_start, column.count_shifts);
   }

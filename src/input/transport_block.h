@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,9 @@ struct TransportBlock {
   int former_cells = 0;  // 0 in the first block of a run
   std::vector<double> lengths;
   std::vector<double> dispersivities;
-  std::vector<int> print_cells;
-  std::vector<int> punch_cells;
+  // A list that is given empty selects no cell.
+  std::optional<std::vector<int>> print_cells;
+  std::optional<std::vector<int>> punch_cells;
   std::string dump_file{DEFAULT_DUMP_FILE};
 };
 

@@ -40,12 +40,18 @@ void visit_exchange(const Exchange& exchange, Visit& visit) {
   }
 }
 
+/// The unknowns of a site type are those of its master: what its formula holds besides the sites
+/// only comes and goes with a reactant.
+Name site_of(const SurfaceComp& comp) {
+  return comp.master && !comp.is_related() ? comp.master->element->name : comp.formula;
+}
+
 template <class Visit>
 void visit_surface(const Surface& surface, Visit& visit) {
   visit(setting(Kind::surface, surface.type));
   visit(setting(Kind::diffuse_layer, surface.dl_type));
   for (const SurfaceComp& comp : surface.comps) {
-    visit({Kind::site, comp.formula});
+    visit({Kind::site, site_of(comp)});
     visit_link(comp, visit);
   }
   for (const SurfaceCharge& charge : surface.charge) visit({Kind::charge, charge.name});

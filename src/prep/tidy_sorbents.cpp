@@ -243,12 +243,16 @@ void convert_site_densities(Database& db, Surface& surface) {
   }
 }
 
-/// The sites of a CD-MUSIC surface bring the charge of their formula into the system.
+/// The sites of a surface bring the charge of their formula into the system: that of their surface
+/// with electrostatics, else their own.
 void sum_site_charges(Surface& surface) {
-  if (surface.type != SurfaceType::cd_music) return;
   for (SurfaceCharge& charge : surface.charge) charge.charge_balance = 0;
-  for (const SurfaceComp& comp : surface.comps) {
+  for (SurfaceComp& comp : surface.comps) {
     SurfaceCharge* charge = charge_of(surface, comp);
+    if (!surface.is_electrostatic()) {
+      if (!comp.is_related()) comp.cb = comp.moles * comp.formula_z;
+      continue;
+    }
     if (!charge) continue;
     const double moles = comp.is_related() ? charge->grams * comp.phase_proportion : comp.moles;
     charge->charge_balance += moles * comp.formula_z;

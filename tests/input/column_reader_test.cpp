@@ -94,7 +94,7 @@ TEST(ColumnReaderErrors, AreCountedAndLeaveARowForEveryCell) {
       {"TRANSPORT\n -multi_d 1e-9", "Expected multicomponent diffusion flag"},
       {"TRANSPORT\n -multi_d true 1e-9 high", "Expected porosity to calculate diffusion"},
       {"TRANSPORT\n -interlayer_d true", "-multi_D must be defined, when -interlayer_D true."},
-      {"TRANSPORT\n -dump_restart 2", "Starting shift for transport, 2, is greater than"},
+      {"TRANSPORT\n -dump_restart 3", "Starting shift for transport, 3, is greater than"},
       {"TRANSPORT\n -stagnant 2\n -thermal 2 1e-6", "Only one stagnant layer permitted"},
       {"TRANSPORT\n -stagnant 1\n -thermal 2 1e-6", "Must enter value for mobile/stagnant"},
       {"TRANSPORT\n -stag 1 1 1 1\n -diffc 0\n -tempr 2 1", "Must enter diffusion coefficient"},

@@ -1,5 +1,9 @@
 #include "input/dump.h"
 
+#include <map>
+#include <sstream>
+
+#include "solver/queries.h"
 #include "support/test_run.h"
 #include "support/three_planes.h"
 #include "transport/inventory.h"
@@ -35,20 +39,21 @@ struct Case {
 void PrintTo(const Case& tested, std::ostream* out) { *out << tested.name; }
 const auto case_name = [](const auto& tested) { return std::string(tested.param.name); };
 
-/// The dump gives the pH to five decimals and most parameters to six digits.
-constexpr double DUMP_PRECISION = 2e-4;
+/// The dump gives every number as it is stored, so only the solver's tolerance is left.
+constexpr double DUMP_PRECISION = 1e-7;
 
 void expect_same_cell(TestRun& actual, TestRun& expected, int cell) {
   SCOPED_TRACE(cell);
   Inventory found = inventory_of(actual, {cell});
   for (const auto& [name, moles] : inventory_of(expected, {cell})) {
-    EXPECT_NEAR(found[name], moles, DUMP_PRECISION * std::abs(moles) + 1e-7) << name;
+    EXPECT_NEAR(found[name], moles, DUMP_PRECISION * std::abs(moles) + 1e-12) << name;
   }
   const Solution& a = *actual.entities.solution.bsearch(cell);
   const Solution& b = *expected.entities.solution.bsearch(cell);
   EXPECT_NEAR(a.ph, b.ph, DUMP_PRECISION);
-  EXPECT_NEAR(a.tc, b.tc, 0.05);
-  EXPECT_NEAR(actual.moles_in_solution(cell, "Zn"), expected.moles_in_solution(cell, "Zn"), 1e-8);
+  EXPECT_NEAR(a.tc, b.tc, DUMP_PRECISION);
+  const double zinc = expected.moles_in_solution(cell, "Zn");
+  EXPECT_NEAR(actual.moles_in_solution(cell, "Zn"), zinc, DUMP_PRECISION * zinc + 1e-15);
 }
 
 TEST(DumpedSolution, GivesMinorIsotopesAsTheRatiosThatSolutionReads) {
@@ -77,7 +82,8 @@ END
                     "SOLUTION 1\n water 2\n Na 3\n Cl 3\n [37Cl] -3.5\n [36Cl] 80\n D -60\n T 9\n");
   dump_solution(original, 1);
   const std::string dumped = original.out.text(OutputKind::dump);
-  EXPECT_THAT(dumped, ::testing::ContainsRegex("Cl +3.00000e-03.*37Cl. +-3.50000e"));
+  EXPECT_THAT(dumped,
+              ::testing::ContainsRegex("\tCl +0\\.0030+[0-9]*\n(.*\n)*\t\\[37Cl\\] +-3\\.(5|49)"));
 
   TestRun copy;
   copy.simulate(isotopes + dumped);
@@ -182,6 +188,149 @@ INSTANTIATE_TEST_SUITE_P(
                              " -equil 0\n"}),
     case_name);
 
+/// The rows of the selected output under its first heading line, by heading.
+std::map<std::string, std::vector<std::string>> selected_columns(TestRun& run) {
+  std::istringstream text(run.out.text(OutputKind::selected_output));
+  std::string line;
+  std::getline(text, line);
+  std::vector<std::string> headings;
+  std::istringstream heading_line(line);
+  for (std::string word; heading_line >> word;) headings.push_back(word);
+  std::map<std::string, std::vector<std::string>> columns;
+  while (std::getline(text, line)) {
+    std::istringstream row(line);
+    std::size_t i = 0;
+    for (std::string field; row >> field && i < headings.size(); ++i) {
+      columns[headings[i]].push_back(field);
+    }
+  }
+  return columns;
+}
+
+class RestartedRun : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RestartedRun, EndsLikeTheUninterruptedRunInEverySelectedValue) {
+  constexpr int CELLS = 4;
+  const std::string rates = R"(
+RATES
+  Dissolution
+  -start
+  10 rate = PARM(1) * M / M0 * (1 - SR("Halite"))
+  20 SAVE rate * TIME
+  -end
+)";
+  const std::string problem = R"(
+SOLUTION 0
+ temp 30
+ pH 4.5
+ Na 3
+ Zn 0.02
+ O(0) 0.4
+ Cl 3 charge
+SOLUTION 1-4
+ temp 12
+ -water 1.2345e-5
+ pH 7.6
+ Na 4
+ Ca 1.5
+ Zn 0.005
+ C(4) 2.5
+ O(0) 0.2
+ Cl 5 charge
+EXCHANGE 1-4
+ X 0.003
+ -equil 1
+SURFACE 1-4
+ Hfo_wOH 1.1e-3 600 0.7
+ Hfo_sOH 3e-5
+ -equil 1
+EQUILIBRIUM_PHASES 1-4
+ Calcite 0 0.002
+KINETICS 1-4
+ Dissolution
+ -formula NaCl 1 KCl 0.3333333 CaCl2 0.1234567
+ -m 0.004
+ -m0 0.005
+ -parms 3e-8
+SELECTED_OUTPUT
+ -high_precision true
+ -reset false
+ -step true
+ -soln true
+ -time true
+ -pH true
+ -pe true
+ -temp true
+ -water true
+ -alk true
+ -mu true
+ -totals Na K Ca Zn Cl C
+ -mol CaX2 NaX KX Hfo_wOZn+ Hfo_sOZn+ Hfo_wOH2+
+ -equilibrium_phases Calcite
+ -si Halite Calcite
+ -kinetic_reactants Dissolution
+TRANSPORT
+ -cells 4
+ -lengths 4*0.0123456789
+ -disp 0.00321
+ -shifts 4
+ -time_step 1234.5
+ -tempr 2.5
+ -punch_cells 1-4
+)" + GetParam().input;
+  TestRun whole;
+  whole.simulate(rates + problem);
+  const std::string dumped = whole.out.text(OutputKind::dump);
+  SCOPED_TRACE(dumped);
+
+  TestRun restarted;
+  restarted.simulate(rates + dumped);
+  auto expected = selected_columns(whole);
+  auto found = selected_columns(restarted);
+  expected.erase("sim");
+  // A restart with no shift left only equilibrates the cells: it reacts and integrates nothing.
+  const bool ran_no_shift = to_double(found["step"].back()) == 0;
+  if (ran_no_shift)
+    std::erase_if(expected, [](const auto& column) {
+      return column.first == "step" || column.first == "time" || column.first.starts_with("d_") ||
+             column.first.starts_with("dk_") || column.first.starts_with("k_");
+    });
+  for (auto& [heading, values] : expected) {
+    SCOPED_TRACE(heading);
+    const std::vector<std::string>& again = found[heading];
+    ASSERT_GE(again.size(), CELLS);
+    for (int row = 1; row <= CELLS; ++row) {
+      const std::string& a = again[again.size() - row];
+      const std::string& b = values[values.size() - row];
+      const std::optional<double> x = to_double(a);
+      const std::optional<double> y = to_double(b);
+      if (!x || !y) {
+        EXPECT_EQ(a, b);
+      } else {
+        EXPECT_NEAR(*x, *y, 1e-7 * std::abs(*y) + 1e-16) << a << " " << b;
+      }
+    }
+  }
+
+  // The sites of each cell come back under a formula of their own, which must cost no new model.
+  const auto models_of_a_shift = [](TestRun& run) {
+    const int before = run.model.revision;
+    run.simulate("TRANSPORT\n -shifts 1\n");
+    return run.model.revision - before;
+  };
+  EXPECT_EQ(models_of_a_shift(restarted), models_of_a_shift(whole));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, RestartedRun,
+                         ::testing::Values(Case{"HalfWay", " -dump_frequency 3\n -shifts 5\n"},
+                                           Case{"AtTheFirstShift",
+                                                " -dump_frequency 1\n -shifts 1\n"},
+                                           Case{"AtTheLastShift", " -dump_frequency 4\n"},
+                                           Case{"NoCellInTheOutput",
+                                                " -dump_frequency 2\n -punch_cells 9\n"
+                                                " -print_cells\n"}),
+                         case_name);
+
 TEST(Dump, KeepsWideFieldsApartAndReplacesTheDumpBefore) {
   TestRun run;
   run.simulate(
@@ -191,14 +340,76 @@ TEST(Dump, KeepsWideFieldsApartAndReplacesTheDumpBefore) {
       " -dump_frequency 1\n -punch_cells 2 9\n");
   const std::string dumped = run.out.text(OutputKind::dump);
   EXPECT_THAT(dumped, Not(HasSubstr("Shift 1234566.")));
-  EXPECT_THAT(dumped, HasSubstr("\t-tot   Na\n\t-si   Calcite\n\t-kin   Rock\nTRANSPORT\n"));
-  EXPECT_THAT(dumped, HasSubstr("\t-shifts 1234567     1\n"));
-  EXPECT_THAT(dumped, HasSubstr("1.000e+00\n   1.000e+00\n\t-disp\n"));
+  EXPECT_THAT(dumped, HasSubstr("\t-tot   Na\n\t-si   Calcite\n\t-kin   Rock\n\t-inverse true\n"));
+  EXPECT_THAT(dumped, HasSubstr("\t-shifts 1234567      1\n"));
+  EXPECT_THAT(dumped, HasSubstr("\t-length\n 1 1 1 1 1 1 1 1 1\n 1\n\t-disp\n"));
   EXPECT_THAT(dumped, HasSubstr("\t-punch_cells  2  9\n"));
 
   run.simulate("PRINT\n -dump false\nTRANSPORT\n -shifts 1\n");
   EXPECT_EQ(run.out.text(OutputKind::dump), dumped);
 }
+
+class ErrorDump : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ErrorDump, PosesTheSorbentAsItHoldsIt) {
+  // The sorbent is saved from one water and fails with another, which it has not seen.
+  const std::string start = DEFINITIONS + R"(
+SOLUTION 1
+ pH 7.5
+ Na 8
+ Cl 8
+)" + GetParam().input + R"(
+REACTION 1
+ CaCl2 1 ZnCl2 0.02
+ 4 mmol
+SAVE exchange 5
+SAVE surface 5
+END
+SOLUTION 2
+ pH 6
+ K 6
+ Mg 1
+ Cl 8 charge
+END
+)";
+  std::string problem = "USE solution 2\n";
+  for (const char* kind : {"exchange", "surface"}) {
+    if (GetParam().input.find(str_toupper(kind)) != std::string::npos) {
+      problem += std::string("USE ") + kind + " 5\n";
+    }
+  }
+  problem += "END\n";
+  TestRun failing;
+  failing.simulate(start);
+  EXPECT_GT(failing.try_simulate("KNOBS\n-iterations 1\n" + problem), 0);
+  const std::string dumped = failing.out.text(OutputKind::dump);
+  SCOPED_TRACE(dumped);
+  EXPECT_THAT(dumped, Not(HasSubstr("-equil")));
+
+  TestRun original;
+  original.simulate(start + problem);
+  TestRun again;
+  again.simulate(DEFINITIONS + dumped);
+  EXPECT_NEAR(again.model.ph_x, original.model.ph_x, 1e-9);
+  for (const char* element : {"Na", "K", "Mg", "Ca", "Zn", "Cl"}) {
+    const double expected = total(original, element);
+    EXPECT_NEAR(total(again, element), expected, 1e-8 * expected) << element;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sorbents, ErrorDump,
+    ::testing::Values(
+        Case{"Exchanger", "EXCHANGE 1\n X 0.01\n -equil 1\n"},
+        Case{"ChargedSurface", "SURFACE 1\n Hfo_wOH 2e-3 600 1\n Hfo_sOH 5e-5\n -equil 1\n"},
+        Case{"NoElectrostatics", "SURFACE 1\n Hfo_w 2e-3\n -no_edl\n -equil 1\n"},
+        Case{"ThreePlanes",
+             "SURFACE 1\n Silt_aOH-0.5 2e-3 90 3\n -capacitances 0.8 2.5\n -cd_music\n"
+             " -equil 1\n"},
+        Case{"Both",
+             "EXCHANGE 1\n X 0.01\n -equil 1\nSURFACE 1\n Hfo_wOH 1e-3 600 1\n"
+             " -equil 1\n"}),
+    case_name);
 
 }  // namespace
 }  // namespace lumivo::testing

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "punched.h"
+#include "support/inventory.h"
 
 namespace lumivo::testing {
 namespace {
@@ -89,6 +90,18 @@ TEST(Sites, ChargedOnesBringTheirChargeOnceAndOxidiseNothing) {
     )",
                                 {"TOT(\"O(0)\")"});
     EXPECT_THAT(oxygen[0], near(1e-4, 1e-4)) << sites;
+  }
+}
+
+// The water and the sites as they are defined hold a charge, which reacting them must keep.
+TEST(Sites, OfEveryModelBringTheChargeOfTheirFormula) {
+  constexpr double SITES = 2e-4;  // mol, each with a charge of +1
+  for (const std::string surface : {"Hfo_wOH2+ 2e-4\n -no_edl\n", "Hfo_wOH2+ 2e-4 600 1\n"}) {
+    TestRun run;
+    run.simulate(WATER + "END\nSURFACE 1\n" + surface +
+                 "END\nUSE solution 1\nUSE surface 1\nSAVE solution 2\nSAVE surface 2\nEND\n");
+    const double defined = run.entities.solution.bsearch(1)->cb + SITES;
+    EXPECT_NEAR(cell_inventory(run.entities, 2)["charge"], defined, 1e-12) << surface;
   }
 }
 

@@ -65,9 +65,11 @@ void trace_entry(Messages& msg, int index, const Unknown& x, double value) {
 void dissolve_unstable_phases(System& sys) {
   Model& model = sys.model;
   for (const Unknown& x : model.x) {
-    const bool unstable = x.type == UnknownType::pure_phase && model.residual[x.number] > 0 &&
-                          x.moles > 0 && is_ordinary(x);
-    model.delta[x.number] = unstable ? x.moles : 0;
+    const double residual = model.residual[x.number];
+    const bool unstable =
+        x.type == UnknownType::pure_phase && residual > 0 && x.moles > 0 && is_ordinary(x);
+    const bool unstable_gas = x.type == UnknownType::gas_moles && gas_is_unstable(sys, x, residual);
+    model.delta[x.number] = unstable ? x.moles : unstable_gas ? -x.moles : 0;
   }
   if (sys.knobs.debug_model) {
     sys.msg.report("\nSolution vector for removing unstable phases:\n");

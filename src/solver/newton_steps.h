@@ -106,6 +106,14 @@ void initial_surface_water(System& sys);
 /// `initial_surface_water` when the diffuse layer lies on a phase, whose amount a step changes.
 void follow_related_surface_water(System& sys);
 
+/// Whether a fixed-pressure gas phase holds gas although its pressures fall short of the total by
+/// `residual`. Dissolving gas need not raise them, when what it brings is buffered or reacts, so
+/// the step problem may see no reason to take it away: like an undersaturated mineral, it is
+/// removed.
+inline bool gas_is_unstable(const System& sys, const Unknown& gas, double residual) {
+  return sys.newton.gas_in && gas.moles > MIN_TOTAL && residual >= sys.knobs.convergence_tolerance;
+}
+
 /// Whether the redox equation is left out, as the Pitzer model does unless told otherwise.
 inline bool pe_is_fixed(const System& sys) {
   return sys.db.brine.pitzer_model && !sys.db.brine.pitzer_pe;

@@ -99,9 +99,7 @@ class Equations {
       case UnknownType::surface_charge:
       case UnknownType::surface_charge1:
       case UnknownType::surface_charge2: return surface_charge(x);
-      case UnknownType::gas_moles:
-        return within(store(x, x.gas_phase->total_p - x.calculated), limit_.plain()) ||
-               !sys_.newton.gas_in;
+      case UnknownType::gas_moles: return gas(x);
       case UnknownType::solid_solution: return component(x);
       case UnknownType::log_gamma:
         return !sys_.brine.full_pitzer ||
@@ -151,6 +149,13 @@ class Equations {
     return !(residual < -limit_.plain()) && model_.iterations != 0;
   }
 
+  /// A gas phase whose pressures fall short of the total passes, like an undersaturated phase.
+  bool gas(const Unknown& x) {
+    const double residual = store(x, x.gas_phase->total_p - x.calculated);
+    return !sys_.newton.gas_in || within(residual, limit_.plain()) ||
+           gas_is_unstable(sys_, x, residual);
+  }
+
   /// A component that has vanished is left alone, unless it would grow again.
   bool component(const Unknown& x) {
     const bool vanished = x.moles <= MIN_TOTAL && model_.iterations > SOLID_SOLUTION_GRACE;
@@ -189,6 +194,10 @@ class FinalCheck {
         msg_.log("%20s log gamma not converged.\tResidual: %e\n", x.description, r);
       }
       return true;  // the outer iteration of the activity model judges these
+    } else if (x.type == UnknownType::gas_moles && gas_is_unstable(sys_, x, r)) {
+      msg_.log("%20s Total moles in gas phase has not converged. \tResidual: %e\n", x.description,
+               r);
+      sys_.newton.remove_unstable_phases = true;
     } else if (const char* equation = failed_equation(x, r)) {
       msg_.error_msg("%20s %s has not converged. \tResidual: %e\n", x.description, equation, r);
       if (x.type == UnknownType::ionic_strength || x.type == UnknownType::water_activity) {

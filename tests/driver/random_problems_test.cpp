@@ -9,8 +9,9 @@
 #include "support/inventory.h"
 #include "support/test_run.h"
 
-// Random but physical batch problems. Problem i is the same on every platform, and the environment
-// variable LUMIVO_RANDOM_PROBLEMS sets how many are run.
+// Random but physical batch problems. Problem i is the same on every platform. The environment
+// variable LUMIVO_RANDOM_PROBLEMS sets how many are run, and LUMIVO_RANDOM_FIRST the number of the
+// first, so that one problem can be run by itself.
 namespace lumivo::testing {
 namespace {
 
@@ -282,10 +283,12 @@ bool solve_and_check(const Problem& problem, TestRun& run) {
 TEST(RandomProblems, ConvergeAndConserveOrElseReportAnError) {
   const char* setting = std::getenv("LUMIVO_RANDOM_PROBLEMS");
   const int count = setting ? std::atoi(setting) : DEFAULT_COUNT;
+  const char* first_setting = std::getenv("LUMIVO_RANDOM_FIRST");
+  const int first = first_setting ? std::atoi(first_setting) : 0;
   const ScratchFolder folder;
   int failed = 0;
   int retried = 0;
-  for (int seed = 0; seed < count; ++seed) {
+  for (int seed = first; seed < first + count; ++seed) {
     const Problem problem(seed);
     const std::string text =
         sformat("# Problem %d\n", seed) + problem.definitions() + problem.reaction();
@@ -299,7 +302,7 @@ TEST(RandomProblems, ConvergeAndConserveOrElseReportAnError) {
   }
   std::cout << sformat("Of %d problems %d needed other settings and %d failed.\n", count, retried,
                        failed);
-  EXPECT_LE(failed, (count + 999) / 1000);
+  EXPECT_LE(failed, (count + 9999) / 10000);
 }
 
 }  // namespace

@@ -216,6 +216,34 @@ TEST(Newton, ABubbleFormsOnlyAboveTheTotalPressure) {
   EXPECT_NEAR(moles + dissolved, 0.1, 1e-9);
 }
 
+TEST(Newton, AGasPhaseGoesWhenWhatDissolvesCannotRaiseItsPressure) {
+  // Under oxygen at pH 12 dissolved nitrogen becomes nitrate, so no step raises the pressure of
+  // nitrogen toward the total, and only taking the bubble away solves the problem.
+  const auto [gas, saturation, nitrogen, oxygen] = evaluate(
+      R"(SOLUTION 1
+  units mol/kgw
+  pH 11.96
+  Na 0.06324
+EQUILIBRIUM_PHASES 1
+  O2(g) -4 1
+GAS_PHASE 1
+  -fixed_pressure
+  -volume 0.0145
+  N2(g) 0.206
+USE solution none
+END
+USE SOLUTION 1
+USE EQUILIBRIUM_PHASES 1
+USE GAS_PHASE 1
+)",
+      {"GAS(\"N2(g)\")", "SR(\"N2(g)\")", "TOT(\"N\") * TOT(\"water\")", "SI(\"O2(g)\")"});
+  const double bubble = 0.206 * 0.0145 / (R_LITER_ATM * 298.15);  // mol of N2
+  EXPECT_NEAR(gas, 0, 1e-20);
+  EXPECT_LT(saturation, 1);
+  EXPECT_NEAR(nitrogen, 2 * bubble, 1e-9 * bubble);
+  EXPECT_NEAR(oxygen, -4, 1e-8);
+}
+
 TEST(Newton, ASolidSolutionFormsBeforeEitherEndMemberIsSaturated) {
   const std::string water =
       "SOLUTION\npH 8\nC(4) 2\nCa 1 Aragonite -0.2\nSr 1 Strontianite -0.2\n"

@@ -88,9 +88,13 @@ void Database::add_working_element(Master& record) {
 void Database::list_working_masters() {
   working_.clear();
   for (Master* record : master) {
-    record->working = record->working || record->total != 0 || record->element_total != 0 ||
-                      record->species->la != 0 || record->in_model != MasterIn::not_in ||
-                      record->unknown || record->in_last_model;
+    // Alkalinity has the species of carbonate, whose log activity the calculations of carbon set.
+    const Master* owner = record->species->master();
+    const bool shares_species = owner && owner->element->primary != record->element->primary;
+    record->working = record->working || shares_species || record->total != 0 ||
+                      record->element_total != 0 || record->species->la != 0 ||
+                      record->in_model != MasterIn::not_in || record->unknown ||
+                      record->in_last_model;
     if (record->working) working_.push_back(record);
   }
   for (const Species* species : {s_hplus, s_h2o, s_eminus}) {

@@ -37,6 +37,7 @@ void free_model_allocs(Model& model) {
 }
 
 void clear_sums(Model& model) {
+  model.book.keepable = model.book.complete = false;
   model.s_x.clear();
   model.sum_mb1.clear();
   model.sum_mb2.clear();
@@ -51,6 +52,7 @@ void release_model(Database& db, Model& model) {
   free_model_allocs(model);
   model.species_list.clear();
   model.last_model.shape.clear();
+  for (KeptModel& kept : model.kept) kept.valid = false;
   for (Species* species : db.s) species->in_model = false;
   for (Phase* phase : db.phases) phase->in_model = false;
   for (Master* master : db.master) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "prep/unknown.h"
+#include "store/progress.h"
 #include "store/solution.h"
 
 namespace lumivo {
@@ -65,6 +67,67 @@ struct LastModel {
   std::vector<ShapeItem> shape;
 };
 
+/// The part in a model of a master: what a build leaves in the master's record.
+struct MasterRole {
+  Master* master;
+  MasterIn in_model;
+  Unknown* unknown;
+  Rxn rxn_model;
+  const Rxn* redox_rxn;
+};
+
+/// A species' or a phase's reaction in the masters of a model, and its log K at the model's
+/// temperature.
+struct ModelReaction {
+  Rxn rxn_model;
+  double lk = 0;
+};
+
+/// What a model set in the records of the database when it was built, and the shape that it was
+/// built for, so that it can be taken up again as a fresh build would leave it.
+struct ModelBook {
+  bool keepable = false;  // as built, and with nothing that a fresh build would do otherwise
+  bool complete = false;  // the lists below are those of the model in `Model`
+  int db_revision = -1;
+  State state = State::initialize;
+  std::vector<Name> couples;  // of the solution that it was built for
+  int default_couple = 0;
+  std::vector<Master*> present;  // in the snapshot, hydrogen and oxygen aside; in store order
+
+  std::vector<Unknown> x_as_built;
+  std::vector<MasterRole> masters;     // every master that it put in the model
+  std::vector<ModelReaction> species;  // of `s_x`, in order
+  std::vector<Phase*> phases;          // that take part
+  std::vector<ModelReaction> phase_reactions;
+  std::vector<Species*> absent;  // valence states that its phases hold and it lacks
+};
+
+/// A compiled model that is not in use, with its own unknowns, Newton arrays and sums.
+struct KeptModel {
+  bool valid = false;
+  unsigned long last_used = 0;
+  std::vector<Unknown> x;
+  std::array<Unknown*, 14> special{};
+  std::vector<double> array, delta, residual;
+  std::vector<SumTerm1> sum_mb1;
+  std::vector<SumTerm2> sum_mb2;
+  std::vector<SumTerm0> sum_jacob0;
+  std::vector<SumTerm1> sum_jacob1;
+  std::vector<SumTerm2> sum_jacob2;
+  std::vector<SumTerm2> sum_delta;
+  std::vector<Species*> s_x;
+  std::vector<SpeciesListEntry> species_list;
+  std::vector<PeData> pe_x;
+  int default_pe_x = 0;
+  double gfw_water = 0;
+  LastModel last_model;
+  ModelBook book;
+};
+
+/// Cells of a column often alternate between a few shapes, a mobile cell with an exchanger and its
+/// stagnant cell without one; so many models are kept besides the one in use.
+constexpr std::size_t KEPT_MODELS = 4;
+
 /// A species adds `coef` times `source` to the sum of one unknown.
 struct MbTerm {
   Unknown* unknown;
@@ -78,6 +141,7 @@ struct BuildScratch {
   Rxn rxn;
   EltList elts;
   std::vector<MbTerm> mb_unknowns;
+  std::vector<Master*> present;
 };
 
 /// The system being calculated: its unknowns, its equations compiled into sums, and what the solver
@@ -129,6 +193,9 @@ struct Model {
 
   BuildScratch scratch;
   LastModel last_model;
+  ModelBook book;  // of the model in use
+  std::array<KeptModel, KEPT_MODELS> kept;
+  unsigned long uses = 0;
   bool same_model = false;
   bool same_temperature = false;
   /// Raised whenever the sums are compiled anew or released; what was derived from them is stale.

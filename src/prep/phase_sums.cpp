@@ -9,9 +9,6 @@
 namespace lumivo {
 namespace {
 
-/// The log activity of a valence state that a phase holds but the system lacks.
-constexpr double LA_ABSENT = -999.9;
-
 /// The balance of hydrogen or of oxygen; null for any other element.
 Unknown* water_balance(const Model& model, const Element& element) {
   if (element.name == "H") return model.mass_hydrogen_unknown;
@@ -19,15 +16,19 @@ Unknown* water_balance(const Model& model, const Element& element) {
   return nullptr;
 }
 
-Unknown* solid_element_balance(Store& store, const Model& model, const Phase& phase,
+Unknown* solid_element_balance(Store& store, Model& model, const Phase& phase,
                                const Element& element) {
   if (Unknown* balance = water_balance(model, element)) return balance;
-  const Master* master = balance_master(element);
+  Master* master = balance_master(element);
   if (master && master->in_model != MasterIn::not_in) return master->unknown;
   if (!store.progress.in_cell()) {
     store.msg.warning_msg("Element in phase, %s, is not in model.", phase.name);
   }
-  if (master) master->species->la = LA_ABSENT;
+  if (master) {
+    store.db.work_with(*master);
+    master->species->la = LA_ABSENT;
+    model.book.absent.push_back(master->species);
+  }
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "prep/kept_models.h"
 #include "prep/log_k.h"
 #include "prep/planes.h"
 #include "prep/redox.h"
@@ -89,6 +90,8 @@ void create_unknowns(Store& store, Model& model) {
 }
 
 void build_model(Store& store, Model& model) {
+  keep_model_in_use(store, model);
+  const int warnings = store.msg.count_warnings;
   free_model_allocs(model);
   copy_redox_couples(store.db, *store.use.solution.ptr, model);
   reset_masters(store, model);
@@ -99,6 +102,7 @@ void build_model(Store& store, Model& model) {
   snapshot_model_description(store, model);
   // An initial calculation has other unknowns than any that can follow it.
   model.last_model.force_prep = !store.progress.reacting();
+  book_model(store, model, store.msg.count_warnings == warnings);
 }
 
 void evaluate_log_ks(const Database& db, Model& model, double tk) {
@@ -118,6 +122,8 @@ void prep(Store& store, Model& model) {
   model.description_x = solution->description;
   if (model.same_model) {
     refresh_unknown_values(store, model);
+  } else if (store.progress.reacting() && take_up_kept_model(store, model)) {
+    model.same_model = true;
   } else {
     build_model(store, model);
   }

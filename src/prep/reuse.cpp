@@ -79,7 +79,10 @@ void visit_shape(const UseRecord& use, Visit visit) {
   if (use.surface.ptr) visit_surface(*use.surface.ptr, visit);
 }
 
-bool has_shape(const UseRecord& use, const std::vector<ShapeItem>& shape) {
+}  // namespace
+
+bool has_shape(const UseRecord& use, const LastModel& last) {
+  const std::vector<ShapeItem>& shape = last.shape;
   auto expected = shape.begin();
   bool same = true;
   visit_shape(use, [&](const ShapeItem& item) {
@@ -88,13 +91,14 @@ bool has_shape(const UseRecord& use, const std::vector<ShapeItem>& shape) {
   return same && expected == shape.end();
 }
 
-/// The unknown that holds the total of a master.
 Unknown* balance_of(const Master& master) {
   return (master.species->secondary ? master.species->secondary : &master)->unknown;
 }
 
+namespace {
+
 bool has_same_masters(const Database& db) {
-  for (const Master* master : db.master) {
+  for (const Master* master : db.working_masters()) {
     const bool present = master->total > MIN_TOTAL;
     if (present == master->in_last_model && (!present || balance_of(*master))) continue;
     if (!is_element_of_water(db, *master)) return false;
@@ -108,7 +112,7 @@ void mark_present(Master& master) {
 
 /// The masters that were present still are, so the snapshot can only gain those with mere traces.
 void refresh_mass_balances(const Database& db) {
-  for (Master* master : db.master) {
+  for (Master* master : db.working_masters()) {
     if (!(master->total > 0)) continue;
     mark_present(*master);
     const Species* species = master->species;
@@ -123,8 +127,8 @@ void refresh_mass_balances(const Database& db) {
 }  // namespace
 
 void snapshot_model_description(Store& store, Model& model) {
-  for (Master* master : store.db.master) master->in_last_model = false;
-  for (Master* master : store.db.master) {
+  for (Master* master : store.db.working_masters()) master->in_last_model = false;
+  for (Master* master : store.db.working_masters()) {
     if (master->total > 0) mark_present(*master);
   }
   std::vector<ShapeItem>& shape = model.last_model.shape;
@@ -136,7 +140,7 @@ bool check_same_model(Store& store, Model& model) {
   const LastModel& last = model.last_model;
   model.same_temperature =
       !last.force_prep && std::abs(model.tc_x - last.temperature) < SAME_TEMPERATURE;
-  return !last.force_prep && has_same_masters(store.db) && has_shape(store.use, last.shape);
+  return !last.force_prep && has_same_masters(store.db) && has_shape(store.use, last);
 }
 
 void refresh_unknown_values(Store& store, Model& model) {

@@ -57,11 +57,6 @@ void add_diffuse_layer_water(Model& model) {
   }
 }
 
-void leave_out(Phase& phase) {
-  phase.rxn_model.clear();
-  phase.gas_moles = phase.partial_pressure = phase.mole_fraction = 0;
-}
-
 void write_phase_reaction(Store& store, const Model& model, Phase& phase) {
   Rxn& rxn = phase.rxn_model;
   rxn = phase.rxn_secondary;
@@ -79,10 +74,12 @@ void write_phase_reaction(Store& store, const Model& model, Phase& phase) {
   }
 }
 
-void select_phases(Store& store, const Model& model) {
+void select_phases(Store& store, Model& model) {
+  model.book.phases.clear();
   for (Phase* phase : store.db.phases) {
     phase->in_model = is_in_model(phase->rxn_secondary);
     if (phase->in_model) {
+      model.book.phases.push_back(phase);
       write_phase_reaction(store, model, *phase);
       write_phase_sys_total(store.db, *phase);
     } else {
@@ -100,6 +97,11 @@ void group_species_list(std::vector<SpeciesListEntry>& list) {
 
 }  // namespace
 
+void leave_out(Phase& phase) {
+  phase.rxn_model.clear();
+  phase.gas_moles = phase.partial_pressure = phase.mole_fraction = 0;
+}
+
 void JacobianRow::trace(std::string_view label, double coef, const Unknown& column,
                         bool is_unit) const {
   if (!label.empty()) {
@@ -113,6 +115,7 @@ void build_model_equations(Store& store, Model& model) {
   const bool has_diffuse_layer = model.dl_type_x != DlType::none;
   clear_sums(model);
   model.species_list.clear();
+  model.book.absent.clear();
   select_species(store.db, model);
   if (store.db.brine.active()) create_gamma_unknowns(model);
   size_newton_arrays(model);
@@ -131,6 +134,7 @@ void build_model_equations(Store& store, Model& model) {
   build_gas_phase_equations(store, model);
   build_solid_solution_equations(store, model);
   group_species_list(model.species_list);
+  model.book.complete = true;
 }
 
 }  // namespace lumivo

@@ -9,6 +9,9 @@
 // The compilation of a model's equations into the flat sums that the solver replays.
 namespace lumivo {
 
+/// The log activity of a valence state that a phase holds but the system lacks.
+constexpr double LA_ABSENT = -999.9;
+
 /// Decides which species and phases take part, rewrites their reactions and compiles every sum.
 void build_model_equations(Store& store, Model& model);
 
@@ -22,6 +25,8 @@ void add_charge_to_elements(Store& store, const Species& species, EltList& elts)
 
 /// Enters a species into `species_list`, under each master that it counts toward.
 void list_species(Database& db, Model& model, Species& species);
+/// Takes a phase out of the model.
+void leave_out(Phase& phase);
 /// Sets the content of a phase by valence state, unless it has been set since tidying.
 void write_phase_sys_total(Database& db, Phase& phase);
 

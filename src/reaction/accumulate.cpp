@@ -1,6 +1,7 @@
 #include "reaction/accumulate.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "store/constants.h"
@@ -25,6 +26,7 @@ void add_elements(System& sys, const EltList& elements, double moles) {
     } else if (primary->species == sys.db.s_h2o) {
       sys.model.total_o_x += coef * moles;
     } else {
+      sys.db.work_with(*primary);
       primary->total += coef * moles;
     }
   }
@@ -70,7 +72,10 @@ Master* psi_master_of(const Database& db, const SurfaceCharge& charge) {
 void add_surface_charge(System& sys, const Surface& surface, const SurfaceCharge& charge) {
   sys.model.cb_x += charge.charge_balance;
   if (surface.new_def) return;
-  if (Master* psi = psi_master_of(sys.db, charge)) psi->species->la = charge.la_psi;
+  if (Master* psi = psi_master_of(sys.db, charge)) {
+    sys.db.work_with(*psi);
+    psi->species->la = charge.la_psi;
+  }
   if (surface.dl_type != DlType::none) add_elements(sys, charge.diffuse_layer_totals, 1);
 }
 
@@ -111,7 +116,8 @@ void xsolution_zero(System& sys) {
   Model& model = sys.model;
   model.tc_x = model.ph_x = model.solution_pe_x = model.mu_x = model.ah2o_x = model.density_x = 0;
   model.total_h_x = model.total_o_x = model.cb_x = model.mass_water_aq_x = 0;
-  for (Master* master : sys.db.master) {
+  assert(sys.db.idle_masters_are_clear());
+  for (Master* master : sys.db.working_masters()) {
     master->total = 0;
     master->element_total = 0;
     master->species->la = 0;
@@ -136,10 +142,15 @@ void add_solution(System& sys, const Solution& solution, double extensive, doubl
   model.mass_water_aq_x += solution.mass_water * extensive;
 
   for (const Conc& conc : solution.totals) {
-    if (Master* primary = primary_master_of(sys.db, conc)) primary->total += conc.moles * extensive;
+    if (Master* primary = primary_master_of(sys.db, conc)) {
+      sys.db.work_with(*primary);
+      primary->total += conc.moles * extensive;
+    }
   }
   for (const auto& [element, la] : solution.master_activity) {
-    if (element && element->master) element->master->species->la += la * intensive;
+    if (!element || !element->master) continue;
+    sys.db.work_with(*element->master);
+    element->master->species->la += la * intensive;
   }
   if (sys.db.brine.active()) {
     for (const auto& [species, lg] : solution.species_gamma) species->lg += lg * intensive;
@@ -163,7 +174,7 @@ void add_exchange(System& sys, const Exchange& exchange) {
   for (const ExchangeComp& comp : exchange.comps) add_elements(sys, comp.totals, 1);
 
   if (exchange.new_def) {
-    for (Master* master : sys.db.master) {
+    for (Master* master : sys.db.working_masters()) {
       if (master->type == SpeciesType::exchange && master->total > 0) {
         master->species->la = std::log10(FREE_SITE_GUESS * master->total);
       }
@@ -171,7 +182,10 @@ void add_exchange(System& sys, const Exchange& exchange) {
     return;
   }
   for (const ExchangeComp& comp : exchange.comps) {
-    if (comp.master) comp.master->species->la = comp.la;
+    if (comp.master) {
+      sys.db.work_with(*comp.master);
+      comp.master->species->la = comp.la;
+    }
     sys.model.cb_x += comp.charge_balance;
   }
 }
@@ -180,7 +194,10 @@ void add_surface(System& sys, const Surface& surface) {
   sys.model.dl_type_x = surface.dl_type;
   for (const SurfaceComp& comp : surface.comps) {
     if (surface.type == SurfaceType::no_edl) sys.model.cb_x += comp.cb;
-    if (!surface.new_def && comp.master) comp.master->species->la = comp.la;
+    if (!surface.new_def && comp.master) {
+      sys.db.work_with(*comp.master);
+      comp.master->species->la = comp.la;
+    }
     require_known_elements(sys.msg, comp.totals, "Element not defined in database, %s.");
     add_elements(sys, comp.totals, 1);
   }

@@ -24,7 +24,7 @@ void set_major_isotope(const Database& db, const MasterIsotope& isotope, const M
     primary.species->master()->total = isotope.moles;
     return;
   }
-  for (Master* master : db.master) {
+  for (Master* master : db.working_masters()) {
     if (master->element->primary == &primary) {
       master->total *= isotope.moles / primary.element_total;
     }
@@ -32,9 +32,11 @@ void set_major_isotope(const Database& db, const MasterIsotope& isotope, const M
 }
 
 /// Splits the elements of an initial solution into their isotopes.
-void split_into_isotopes(const Database& db) {
+void split_into_isotopes(Database& db) {
   for (const MasterIsotope* isotope : db.master_isotope) {
     if (!(isotope->moles > 0) || !isotope->elt || !isotope->elt->primary) continue;
+    db.work_with(*isotope->elt->primary);
+    if (isotope->master) db.work_with(*isotope->master);
     if (isotope->minor_isotope) {
       set_minor_isotope(*isotope, *isotope->elt->primary);
     } else {
@@ -61,7 +63,7 @@ void save_summary(const Model& model, Solution& solution) {
 void save_masters(const Database& db, Solution& solution) {
   solution.master_activity.clear();
   solution.totals.clear();
-  for (Master* master : db.master) {
+  for (Master* master : db.working_masters()) {
     if (!is_solute_master(db, *master)) continue;
     if (master->in_model != MasterIn::not_in) {
       solution.master_activity.push_back({master->element, master->species->la});

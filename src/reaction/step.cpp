@@ -62,7 +62,8 @@ void warn_of_absent_elements(Store& store, const EltList& elements, Name reactan
 void suppress_absent_elements(Database& db, const EltList& elements) {
   for (const EltCoef& entry : elements) {
     if (!is_absent(db, *entry.element)) continue;
-    for (Master* master : db.master) {
+    db.work_with(*entry.element->primary);
+    for (Master* master : db.working_masters()) {
       if (master->element->primary == entry.element->primary) {
         master->species->la = ABSENT_LOG_ACTIVITY;
       }
@@ -108,7 +109,7 @@ void check_empty_end_members(Store& store, const SSAssemblage& assemblage) {
 /// Clears the negative totals that mean nothing; answers false at one that does.
 bool clear_negative_totals(Store& store) {
   const Database& db = store.db;
-  for (Master* master : db.master) {
+  for (Master* master : db.working_masters()) {
     if (!(master->total < 0)) continue;
     const Species* species = master->species;
     const bool is_water = species == db.s_eminus || species == db.s_h2o || species == db.s_hplus ||

@@ -37,11 +37,11 @@ void sum_solution(System& sys) {
 }
 
 void sum_masters(System& sys) {
-  for (Master* master : sys.db.master) master->total = master->element_total = 0;
+  for (Master* master : sys.db.working_masters()) master->total = master->element_total = 0;
   for (const SpeciesListEntry& entry : sys.model.species_list) {
     entry.master_species->master()->total += entry.species->moles * entry.coef;
   }
-  for (const Master* master : sys.db.master) {
+  for (const Master* master : sys.db.working_masters()) {
     if (master->total != 0) master->element->primary->element_total += master->total;
   }
 }

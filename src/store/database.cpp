@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/formula.h"
+#include "util/numbers.h"
 
 namespace lumivo {
 namespace {
@@ -65,6 +66,48 @@ Master* Database::master_bsearch_primary(std::string_view name) const {
   Master* found = element ? master_bsearch(*element) : nullptr;
   if (!found) msg.input_error_msg("Could not find primary master species for %s.", name);
   return found;
+}
+
+void Database::add_working_element(Master& record) {
+  Master* primary = record.element->primary ? record.element->primary : &record;
+  const auto add = [&](Master* member) {
+    if (member->working) return;
+    member->working = true;
+    const auto place = std::ranges::upper_bound(working_, member->number, {}, &Master::number);
+    working_.insert(place, member);
+  };
+  add(&record);
+  add(primary);
+  // The valence states of an element follow its primary master in the store.
+  for (int i = primary->number + 1; i < isize(master) && master[i]->element->primary == primary;
+       ++i) {
+    add(master[i]);
+  }
+}
+
+void Database::list_working_masters() {
+  working_.clear();
+  for (Master* record : master) {
+    // Alkalinity has the species of carbonate, whose log activity the calculations of carbon set.
+    const Master* owner = record->species->master();
+    const bool shares_species = owner && owner->element->primary != record->element->primary;
+    record->working = record->working || shares_species || record->total != 0 ||
+                      record->element_total != 0 || record->species->la != 0 ||
+                      record->in_model != MasterIn::not_in || record->unknown ||
+                      record->in_last_model;
+    if (record->working) working_.push_back(record);
+  }
+  for (const Species* species : {s_hplus, s_h2o, s_eminus}) {
+    if (species && species->primary) work_with(*species->primary);
+  }
+}
+
+bool Database::idle_masters_are_clear() const {
+  return std::ranges::all_of(master, [](const Master* record) {
+    return record->working ||
+           (record->total == 0 && record->element_total == 0 && record->species->la == 0 &&
+            record->in_model == MasterIn::not_in && !record->unknown && !record->in_last_model);
+  });
 }
 
 Master* Database::surface_get_psi_master(std::string_view surface_name, SpeciesType plane) const {

@@ -65,6 +65,19 @@ class Database {
   /// Of one potential plane (`surface_psi`, `surface_psi1`, `surface_psi2`) of a surface.
   Master* surface_get_psi_master(std::string_view surface_name, SpeciesType plane) const;
 
+  /// The masters of the elements that calculations have given a total, an activity or a part in
+  /// a model, in store order. Every other master has none of these, so a calculation need only
+  /// walk these.
+  const std::vector<Master*>& working_masters() const { return working_; }
+  /// Adds a master, with its element's other valence states, before giving it any of these.
+  void work_with(Master& master) {
+    if (!master.working) add_working_element(master);
+  }
+  /// After the masters were sorted and numbered again.
+  void list_working_masters();
+  /// Whether the masters outside `working_masters` are as the invariant says.
+  bool idle_masters_are_clear() const;
+
   Messages& msg;
   Names& names;
 
@@ -103,7 +116,10 @@ class Database {
   std::unordered_map<Name, ParsedFormula> parsed_formulas;
 
  private:
+  void add_working_element(Master& record);
+
   std::unordered_map<const Element*, Master> master_records_;
+  std::vector<Master*> working_;
 };
 
 /// What follows a surface's name in the name of the master of a potential plane.

@@ -136,6 +136,7 @@ struct Master {
   Rxn rxn_primary;  // in primary master species
 
   // Values of the current calculation.
+  bool working = false;  // see `Database::working_masters`
   MasterIn in_model = MasterIn::not_in;
   bool in_last_model = false;
   Unknown* unknown = nullptr;

@@ -23,10 +23,12 @@
 #define R_INTERFACE_PTRS
 #define CSTACK_DEFNS
 #define HAVE_UINTPTR_T
-#include <R_ext/Parse.h>
 #include <Rembedded.h>
 #include <Rinterface.h>
 #include <Rinternals.h>
+
+// After the types that it uses.
+#include <R_ext/Parse.h>
 
 extern "C" SEXP Lumivomain(SEXP files, SEXP sizes, SEXP input, SEXP database, SEXP outputs);
 

@@ -1,6 +1,7 @@
 // The libFuzzer target of the C interface for a host transport program: one input is a run that
 // the bytes of its first line drive through the interface in any order. See README.md.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -177,14 +178,19 @@ class Host {
 
   /// An array of exactly the size that the call says, so that writing beyond it shows.
   void store() {
-    const int leading_dimension = controls_.number() + static_cast<int>(controls_.next() % 16);
-    const int columns = controls_.number() + static_cast<int>(controls_.next() % 16);
+    const int leading_dimension = dimension();
+    const int columns = dimension();
     const double volume = controls_.value();
     const long size = std::max(0L, static_cast<long>(leading_dimension)) *
                       std::max(0L, static_cast<long>(columns));
     if (size > 1 << 20) return;
     std::vector<double> array(static_cast<std::size_t>(std::max(size, 1L)));
     store_tally_table(run_, array.data(), leading_dimension, columns, volume);
+  }
+
+  int dimension() {
+    const long sum = static_cast<long>(controls_.number()) + controls_.next() % 16;
+    return static_cast<int>(std::clamp<long>(sum, INT32_MIN, INT32_MAX));
   }
 
   Controls controls_;

@@ -42,9 +42,9 @@ struct lumivo_cell {
 /* Asked now and then during long work, where an R session would be asked about Ctrl-C: in the
  * iterations of the solver and the integrator, and between cells and copies. When it answers
  * nonzero, the work stops as on a fatal error, with the error "Interrupted.": the function that was
- * called answers 0 (lumivo_start null), and a cell keeps the results it had before. The run can go
- * on. It is called often, so it should be cheap, such as a look at a clock or at a flag that a
- * signal handler sets. */
+ * called answers 0 (lumivo_start null), and the results of an unfinished cell are not saved. The
+ * run can go on. It is called often, so it should be cheap, such as a look at a clock or at a flag
+ * that a signal handler sets. */
 typedef int (*lumivo_interrupt)(void* cookie);
 
 /* Reads a database and calculates every simulation of a problem, both texts being as in a file.

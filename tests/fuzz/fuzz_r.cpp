@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,8 @@
 #include <R_ext/Parse.h>
 
 extern "C" SEXP Lumivomain(SEXP files, SEXP sizes, SEXP input, SEXP database, SEXP outputs);
+// R's own, not in its headers: the height of the protection stack.
+extern "C" int R_PPStackTop;
 
 namespace lumivo::fuzz {
 namespace {
@@ -286,7 +289,13 @@ void make_call(void* data) {
     arguments[i] = PROTECT(argument(call.departures[i], natural[i]));
   }
   Rf_eval(limit_time, R_BaseEnv);
+  const int protected_before = R_PPStackTop;
   Lumivomain(arguments[0], arguments[1], arguments[2], arguments[3], arguments[4]);
+  // What .Call would only warn of.
+  if (R_PPStackTop != protected_before) {
+    std::fprintf(stderr, "The entry left %d objects protected.\n", R_PPStackTop - protected_before);
+    std::abort();
+  }
   UNPROTECT(2 * Call::COUNT_ARGUMENTS);
 }
 

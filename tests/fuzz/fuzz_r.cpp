@@ -67,7 +67,7 @@ enum class Shape {
 
 // Seconds that a call may take before R stops it, as Ctrl-C would. One that fails to poll R runs
 // into libFuzzer's timeout.
-double seconds_per_effort = 1;
+constexpr double SECONDS_PER_EFFORT = 1;
 long effort = 1;
 bool verbose = false;
 
@@ -327,7 +327,7 @@ void start_r() {
 
   Rf_eval(parsed("options(warn = -1)"), R_BaseEnv);
   const std::string limit =
-      "setTimeLimit(elapsed = " + std::to_string(seconds_per_effort * static_cast<double>(effort)) +
+      "setTimeLimit(elapsed = " + std::to_string(SECONDS_PER_EFFORT * static_cast<double>(effort)) +
       ", transient = TRUE)";
   limit_time = parsed(limit.c_str());
   unlimit_time = parsed("setTimeLimit()");

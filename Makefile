@@ -3,11 +3,12 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 1800
-FUZZ_CORPUS ?= build/fuzz/corpus
+FUZZ ?= run
+FUZZ_CORPUS ?= build/fuzz/corpus$(if $(filter-out run,$(FUZZ)),-$(FUZZ))
 
 BUILD_PACKAGES = g++ cmake ninja-build r-base-dev r-cran-cpp11 libfmt-dev
 TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libgmock-dev
-FUZZ_PACKAGES = clang libclang-rt-dev llvm cmake ninja-build libfmt-dev
+FUZZ_PACKAGES = clang libclang-rt-dev llvm cmake ninja-build libfmt-dev r-base-dev r-cran-cpp11
 SOURCES = $(shell find $(wildcard src include tests bench) -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
 .PHONY: all example test sanitize fuzz-target fuzz fuzz-replay bench tidy format check-format clean
@@ -38,7 +39,7 @@ fuzz-target:
 	cmake --build build/fuzz -j $(JOBS)
 
 fuzz: fuzz-target
-	tests/fuzz/run search $(FUZZ_SECONDS) $(JOBS) $(abspath $(FUZZ_CORPUS))
+	tests/fuzz/run search $(FUZZ_SECONDS) $(JOBS) $(abspath $(FUZZ_CORPUS)) $(FUZZ)
 
 fuzz-replay: fuzz-target
 	tests/fuzz/run replay

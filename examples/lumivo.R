@@ -8,9 +8,12 @@ load_lumivo <- function(path = Sys.getenv("LUMIVO_LIBRARY", "build/lumivo.so")) 
 # Calculates a problem. `input` and `database` are character vectors, one line to an element.
 #   simulations  how many END-separated simulations to run; above 1 the answer is a list of results
 #   punch        how many values of USER_PUNCH to return
-#   report       the name of a report file; SELECTED_OUTPUT and -dump write files only with one
+#   report       the name of the report file, a temporary one by default; NULL writes no files at
+#                all, and then warnings go unseen. SELECTED_OUTPUT and -dump write files only with one
 #   parts        which parts the result is to have
-lumivo <- function(entry, input, database, simulations = 1, punch = 0, report = NULL,
+# Each warning of the calculation becomes an R warning, and a failure an R error that gives the
+# calculation's errors.
+lumivo <- function(entry, input, database, simulations = 1, punch = 0, report = tempfile(fileext = ".out"),
                    parts = c("elements", "desc", "species", "SI")) {
   # The entry cuts no comment off the end of a line.
   input <- sub("#.*", "", input)
@@ -20,8 +23,15 @@ lumivo <- function(entry, input, database, simulations = 1, punch = 0, report = 
              if (is.null(report)) "F" else "T", "F")
   sizes <- c(length(input), simulations, punch, length(database))
   switches <- c(c("kin", "elements", "desc", "species", "pphases", "SI") %in% parts, punch > 0)
+  if (missing(report)) on.exit(unlink(report))
   result <- .Call(entry, files, sizes, input, database, c(sum(switches), switches))
 
-  if (is.integer(result) || !is.null(result$error)) stop("Lumivo failed; see the errors above or in the report")
+  written <- if (!is.null(report) && file.exists(report)) readLines(report, warn = FALSE) else character()
+  for (line in grep("^WARNING: ", written, value = TRUE)) warning(sub("^WARNING: ", "", line), call. = FALSE)
+  if (is.integer(result) || !is.null(result$error)) {
+    errors <- sub("^RLIB_ERROR: ", "", grep("^RLIB_ERROR: ", written, value = TRUE))
+    if (length(errors) == 0) errors <- "see the errors above"
+    stop(paste(c("Lumivo failed:", errors), collapse = "\n  "), call. = FALSE)
+  }
   result
 }

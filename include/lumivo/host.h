@@ -39,24 +39,43 @@ struct lumivo_cell {
   double saturation;
 };
 
+/* Asked now and then during long work, where an R session would be asked about Ctrl-C: in the
+ * iterations of the solver and the integrator, and between cells and copies. When it answers
+ * nonzero, the work stops as on a fatal error, with the error "Interrupted.": the function that was
+ * called answers 0 (lumivo_start null), and the results of an unfinished cell are not saved. The
+ * run can go on. It is called often, so it should be cheap, such as a look at a clock or at a flag
+ * that a signal handler sets. */
+typedef int (*lumivo_interrupt)(void* cookie);
+
 /* Reads a database and calculates every simulation of a problem, both texts being as in a file.
  * `report_file` may be null. Answers null on failure. */
 LUMIVO_API struct lumivo_run* lumivo_start(const char* database, const char* problem,
                                            const char* report_file);
 
-/* Reacts a cell over the time step of its KINETICS, and saves the results under its number. */
+/* The same, with `interrupt` (which may be null) asked from the start with `cookie`. */
+LUMIVO_API struct lumivo_run* lumivo_start_interruptible(const char* database, const char* problem,
+                                                         const char* report_file,
+                                                         lumivo_interrupt interrupt, void* cookie);
+
+/* Replaces the interrupt of a run; null removes it. */
+LUMIVO_API int lumivo_set_interrupt(struct lumivo_run* run, lumivo_interrupt interrupt,
+                                    void* cookie);
+
+/* Reacts a cell over the time step of its KINETICS, and saves the results under its number. The
+ * cell's time must be finite and not negative. */
 LUMIVO_API int lumivo_run_cell(struct lumivo_run* run, const struct lumivo_cell* cell);
 
 /* Closes the files and releases the run; fails when a file could not be written. */
 LUMIVO_API int lumivo_end(struct lumivo_run* run);
 
 /* Each replaces the steps of an entity by one, and fails when there is none of that number or
- * the value is not finite. */
+ * the value is not finite, a temperature is below absolute zero or a time is negative. */
 LUMIVO_API int set_reaction_moles(struct lumivo_run* run, int n_user, double moles);
 LUMIVO_API int set_reaction_temperature(struct lumivo_run* run, int n_user, double celsius);
 LUMIVO_API int set_kinetics_time(struct lumivo_run* run, int n_user, double seconds);
 
-/* The tally table has a row for each element but H and O, and a column for each reactant. */
+/* The tally table has a row for each element but H and O, and a column for each reactant. The
+ * functions below fail until it is built. */
 LUMIVO_API int build_tally_table(struct lumivo_run* run);
 LUMIVO_API int free_tally_table(struct lumivo_run* run);
 LUMIVO_API int get_tally_table_rows_columns(struct lumivo_run* run, int* rows, int* columns);
@@ -74,7 +93,7 @@ LUMIVO_API int zero_tally_table(struct lumivo_run* run);
 LUMIVO_API int diff_tally_table(struct lumivo_run* run);
 
 /* Writes a column-major array: the final moles of the two solutions, then for each further column
- * its final less its initial moles, divided by `volume`. */
+ * its final less its initial moles, divided by `volume`, which must be finite and not 0. */
 LUMIVO_API int store_tally_table(struct lumivo_run* run, double* array, int leading_dimension,
                                  int columns, double volume);
 LUMIVO_API int print_tally_table(struct lumivo_run* run);

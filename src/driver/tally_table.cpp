@@ -1,6 +1,7 @@
 #include "driver/tally_table.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "driver/tally_contents.h"
 #include "store/reactant_elements.h"
@@ -90,7 +91,8 @@ TallyColumn* TallyTable::extend_tally_table(EntityType type, Name name, Name add
   return &columns_.back();
 }
 
-void TallyTable::fill_tally_table(TallyUserNumbers n_user, int n_conservative, TallyBuffer buffer) {
+bool TallyTable::fill_tally_table(TallyUserNumbers n_user, int n_conservative, TallyBuffer buffer) {
+  if (!require_table("fill_tally_table")) return false;
   EltList elts;
   for (TallyColumn& column : columns_) {
     const int number = n_user[static_cast<int>(column.type)];
@@ -103,6 +105,7 @@ void TallyTable::fill_tally_table(TallyUserNumbers n_user, int n_conservative, T
       elt_list_to_tally_table(elts, column.moles(buffer));
     }
   }
+  return true;
 }
 
 void TallyTable::elt_list_to_tally_table(const EltList& elts, std::vector<double>& moles) {
@@ -116,22 +119,28 @@ void TallyTable::elt_list_to_tally_table(const EltList& elts, std::vector<double
   }
 }
 
-void TallyTable::zero_tally_table() {
+bool TallyTable::zero_tally_table() {
+  if (!require_table("zero_tally_table")) return false;
   for (TallyColumn& column : columns_) {
     for (std::vector<double>& moles : column.buffers) std::ranges::fill(moles, 0);
   }
+  return true;
 }
 
-void TallyTable::diff_tally_table() {
+bool TallyTable::diff_tally_table() {
+  if (!require_table("diff_tally_table")) return false;
   for (TallyColumn& column : columns_) {
     std::ranges::transform(column.moles(TallyBuffer::final), column.moles(TallyBuffer::initial),
                            column.moles(TallyBuffer::difference).begin(), std::minus());
   }
+  return true;
 }
 
 bool TallyTable::store_tally_table(double* array, int leading_dimension, int array_columns,
                                    double volume) {
-  if (!require(!columns_.empty(), "Tally table not defined, store_tally_table") ||
+  if (!require_table("store_tally_table") ||
+      !require(std::isfinite(volume) && volume != 0,
+               "Volume must be finite and not zero, store_tally_table") ||
       !require(leading_dimension >= isize(rows_),
                "Too many tally table rows for Fortran storage, store_tally_table") ||
       !require(array_columns >= isize(columns_),
@@ -151,7 +160,8 @@ bool TallyTable::store_tally_table(double* array, int leading_dimension, int arr
   return true;
 }
 
-void TallyTable::print_tally_table() {
+bool TallyTable::print_tally_table() {
+  if (!require_table("print_tally_table")) return false;
   Messages& msg = sys_.msg;
   msg.report("Tally_table\n\n");
   for (const TallyColumn& column : columns_) {
@@ -164,6 +174,7 @@ void TallyTable::print_tally_table() {
     }
     msg.report("\n");
   }
+  return true;
 }
 
 std::optional<TallyTable::Size> TallyTable::get_tally_table_rows_columns() {
@@ -194,6 +205,10 @@ const TallyColumn* TallyTable::get_tally_table_column_heading(int column) {
 bool TallyTable::require(bool condition, std::string_view complaint) {
   if (!condition) sys_.msg.input_error_msg("%s", complaint);
   return condition;
+}
+
+bool TallyTable::require_table(std::string_view operation) {
+  return require(!columns_.empty(), sformat("Tally table not defined, %s", operation));
 }
 
 }  // namespace lumivo

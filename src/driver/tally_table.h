@@ -34,15 +34,16 @@ class TallyTable {
   void build_tally_table();
   void free_tally_table();
 
-  /// The first column takes solution `n_conservative`, the water before it reacted.
-  void fill_tally_table(TallyUserNumbers n_user, int n_conservative, TallyBuffer buffer);
-  void zero_tally_table();
-  void diff_tally_table();
+  /// The first column takes solution `n_conservative`, the water before it reacted. This and the
+  /// other operations on the amounts fail before the table is built.
+  bool fill_tally_table(TallyUserNumbers n_user, int n_conservative, TallyBuffer buffer);
+  bool zero_tally_table();
+  bool diff_tally_table();
 
   /// Writes a column-major array: the two solutions' final moles, then each reactant's difference
-  /// divided by `volume`.
+  /// divided by `volume`, which must be finite and not 0.
   bool store_tally_table(double* array, int leading_dimension, int array_columns, double volume);
-  void print_tally_table();
+  bool print_tally_table();
 
   struct Size {
     int rows;
@@ -58,6 +59,7 @@ class TallyTable {
   TallyColumn* extend_tally_table(EntityType type, Name name, Name add_formula = {});
   void elt_list_to_tally_table(const EltList& elts, std::vector<double>& moles);
   bool require(bool condition, std::string_view complaint);
+  bool require_table(std::string_view operation);
 
   System& sys_;
   std::vector<const Master*> rows_;

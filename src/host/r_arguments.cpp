@@ -9,6 +9,7 @@ namespace {
 constexpr int COUNT_FILES = 6;
 constexpr int COUNT_SIZES = 4;
 constexpr int COUNT_OUTPUTS = 8;
+constexpr int COUNT_PARTS = COUNT_OUTPUTS - 1;
 
 void coerce(SEXP& argument, SEXPTYPE type, const char* name) {
   if (!Rf_isNull(argument) && !Rf_isVector(argument)) {
@@ -63,6 +64,10 @@ void read_outputs(std::span<const int> outputs, Arguments& arguments) {
   if (outputs[0] < count_set) {
     refuse_element("outputs", 0, sformat("below the number of switches set, %d", count_set));
   }
+  // Elements that no part can fill would only take memory.
+  if (outputs[0] > COUNT_PARTS) {
+    refuse_element("outputs", 0, sformat("above the number of parts, %d", COUNT_PARTS));
+  }
   arguments.result_length = outputs[0];
   ResultRequest& request = arguments.request;
   request.kin = switches[0] != 0;
@@ -92,6 +97,14 @@ Arguments read_arguments(RApi& r, const RawArguments& raw) {
   const std::span<const int> sizes = integers(r, raw.sizes, COUNT_SIZES, "sizes");
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     if (sizes[i] < 0) refuse_element("sizes", i, "negative");
+  }
+  // Each simulation but the last ends in a line of its own, so more could never be filled; the
+  // list of results is made before anything is read.
+  if (sizes[1] - 1 > sizes[0]) {
+    refuse_element("sizes", 1, sformat("above the number of lines plus one, %d", sizes[0] + 1LL));
+  }
+  if (sizes[2] > MAX_PUNCH_LENGTH) {
+    refuse_element("sizes", 2, sformat("above the limit of %d values", MAX_PUNCH_LENGTH));
   }
   arguments.count_simulations = sizes[1];
   arguments.request.punch_dim = sizes[2];

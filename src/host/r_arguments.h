@@ -25,6 +25,9 @@ struct RawArguments {
 };
 constexpr int COUNT_ARGUMENTS = 5;
 
+/// The most values of USER_PUNCH that a result can carry; a program can punch any number.
+constexpr int MAX_PUNCH_LENGTH = 100000;
+
 /// What the arguments ask for. The texts view R's own strings.
 struct Arguments {
   std::string_view problem_label;

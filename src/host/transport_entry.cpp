@@ -8,13 +8,20 @@
 #include "lumivo/host.h"
 #include "report/file_handler.h"
 #include "report/file_open.h"
+#include "store/constants.h"
 
 struct lumivo_run : lumivo::Run {
   explicit lumivo_run(bool fileprint) : Run(fileprint) {
     host.korval = true;
     pr.status = false;
     user_punch.in_every_row = true;
+    hooks.poll_interrupt = [this] {
+      if (interrupt && interrupt(interrupt_cookie) != 0) throw lumivo::Interrupted();
+    };
   }
+
+  lumivo_interrupt interrupt = nullptr;
+  void* interrupt_cookie = nullptr;
 
   lumivo::QuovexHandler handler{*this, lumivo::write_standard_error, lumivo::Screen::none};
   lumivo::TallyTable tally{*this};
@@ -28,7 +35,8 @@ static_assert(LUMIVO_KINETICS == static_cast<int>(lumivo::EntityType::kinetics))
 static_assert(LUMIVO_DIFFERENCE == static_cast<int>(TallyBuffer::difference));
 
 /// Runs the work of an exported function as a stage of its own, out of which no exception passes.
-/// The work may answer false for a failure that does not end the stage.
+/// The work may answer false for a failure that does not end the stage. An interrupt ends the work
+/// as a fatal error would.
 template <class Work>
 int exported(lumivo_run* run, Work work) noexcept {
   if (!run) return 0;
@@ -44,6 +52,10 @@ int exported(lumivo_run* run, Work work) noexcept {
     });
     lumivo::write_standard_error(run->handler.take_unseen_errors());
     return errors == 0 && succeeded ? 1 : 0;
+  } catch (const lumivo::Interrupted&) {
+    run->msg.error_msg("Interrupted.");
+    lumivo::write_standard_error(run->handler.take_unseen_errors());
+    return 0;
   } catch (const std::exception&) {
     lumivo::write_standard_error(lumivo::OUT_OF_MEMORY);
     return 0;
@@ -67,11 +79,25 @@ void start(lumivo_run& run, const char* database, const char* problem, const cha
   run.run_simulations(problem_lines);
 }
 
+/// A value that a host hands over, or an input error.
+bool require(lumivo_run& run, bool condition, std::string_view complaint) {
+  if (!condition) run.msg.input_error_msg("%s", complaint);
+  return condition;
+}
+
 }  // namespace
 
 lumivo_run* lumivo_start(const char* database, const char* problem, const char* report_file) {
+  return lumivo_start_interruptible(database, problem, report_file, nullptr, nullptr);
+}
+
+lumivo_run* lumivo_start_interruptible(const char* database, const char* problem,
+                                       const char* report_file, lumivo_interrupt interrupt,
+                                       void* cookie) {
   try {
     auto run = std::make_unique<lumivo_run>(report_file != nullptr);
+    run->interrupt = interrupt;
+    run->interrupt_cookie = cookie;
     const int started = exported(run.get(), [&] { start(*run, database, problem, report_file); });
     return started != 0 ? run.release() : nullptr;
   } catch (const std::exception&) {
@@ -80,10 +106,21 @@ lumivo_run* lumivo_start(const char* database, const char* problem, const char* 
   }
 }
 
+int lumivo_set_interrupt(lumivo_run* run, lumivo_interrupt interrupt, void* cookie) {
+  if (!run) return 0;
+  run->interrupt = interrupt;
+  run->interrupt_cookie = cookie;
+  return 1;
+}
+
 int lumivo_run_cell(lumivo_run* run, const lumivo_cell* cell) {
   if (!cell) return 0;
   return exported(run, [&] {
     if (cell->number < 0) run->msg.fatal_msg("Solution %d not found.", cell->number);
+    if (!require(*run, std::isfinite(cell->time) && cell->time >= 0,
+                 "Time of a cell must be finite and not negative, lumivo_run_cell")) {
+      return false;
+    }
     run->host.cell_volume = cell->volume;
     run->host.cell_pore_volume = cell->pore_volume;
     run->host.cell_porosity = cell->porosity;
@@ -92,6 +129,7 @@ int lumivo_run_cell(lumivo_run* run, const lumivo_cell* cell) {
       run->entities.solution.duplicate(cell->number, cell->n_conservative);
     }
     run_host_cell(*run, cell->number, cell->time);
+    return true;
   });
 }
 
@@ -110,13 +148,18 @@ int set_reaction_moles(lumivo_run* run, int n_user, double moles) {
 
 int set_reaction_temperature(lumivo_run* run, int n_user, double celsius) {
   return exported(run, [&] {
-    return std::isfinite(celsius) && lumivo::set_reaction_temperature(*run, n_user, celsius);
+    return std::isfinite(celsius) &&
+           require(*run, celsius >= -lumivo::ZERO_CELSIUS,
+                   "Temperature below absolute zero, set_reaction_temperature") &&
+           lumivo::set_reaction_temperature(*run, n_user, celsius);
   });
 }
 
 int set_kinetics_time(lumivo_run* run, int n_user, double seconds) {
   return exported(run, [&] {
-    return std::isfinite(seconds) && lumivo::set_kinetics_time(*run, n_user, seconds);
+    return std::isfinite(seconds) &&
+           require(*run, seconds >= 0, "Time step must not be negative, set_kinetics_time") &&
+           lumivo::set_kinetics_time(*run, n_user, seconds);
   });
 }
 
@@ -164,17 +207,17 @@ int fill_tally_table(lumivo_run* run, const int n_user[LUMIVO_ENTITY_TYPES], int
                      int buffer) {
   if (buffer < LUMIVO_INITIAL || buffer > LUMIVO_DIFFERENCE) return 0;
   return exported(run, [&] {
-    run->tally.fill_tally_table(lumivo::TallyUserNumbers(n_user, LUMIVO_ENTITY_TYPES),
-                                n_conservative, static_cast<TallyBuffer>(buffer));
+    return run->tally.fill_tally_table(lumivo::TallyUserNumbers(n_user, LUMIVO_ENTITY_TYPES),
+                                       n_conservative, static_cast<TallyBuffer>(buffer));
   });
 }
 
 int zero_tally_table(lumivo_run* run) {
-  return exported(run, [&] { run->tally.zero_tally_table(); });
+  return exported(run, [&] { return run->tally.zero_tally_table(); });
 }
 
 int diff_tally_table(lumivo_run* run) {
-  return exported(run, [&] { run->tally.diff_tally_table(); });
+  return exported(run, [&] { return run->tally.diff_tally_table(); });
 }
 
 int store_tally_table(lumivo_run* run, double* array, int leading_dimension, int columns,
@@ -184,5 +227,5 @@ int store_tally_table(lumivo_run* run, double* array, int leading_dimension, int
 }
 
 int print_tally_table(lumivo_run* run) {
-  return exported(run, [&] { run->tally.print_tally_table(); });
+  return exported(run, [&] { return run->tally.print_tally_table(); });
 }

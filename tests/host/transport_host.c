@@ -27,6 +27,13 @@ static const char PROBLEM[] =
     "REACTION_TEMPERATURE 1; 25\n"
     "END\n";
 
+/* Batch kinetics over the same kind of step. */
+static const char LONG_START[] =
+    "RATES; Salt; -start; 10 SAVE 1e-6 * TIME; -end\n"
+    "SOLUTION 1; Na 1; Cl 1\n"
+    "KINETICS 1; Salt; -formula NaCl 1; -m 0; -steps 1e12\n"
+    "END\n";
+
 static const char* read_text(const char* name) {
   static char text[1 << 16];
   FILE* file = fopen(name, "r");
@@ -66,6 +73,27 @@ static void check_step(struct lumivo_run* run, int rows, int columns, double tim
   CHECK(fabs(table[2][row_of(run, "S")] * volume - 1e-3) < 1e-15);
   CHECK(fabs(table[columns - 1][row_of(run, "Br")] * volume + 2 * 1e-6 * 100) < 1e-12);
   CHECK(!store_tally_table(run, &table[0][0], rows - 1, MAX_COLUMNS, volume));
+  CHECK(!store_tally_table(run, &table[0][0], MAX_ROWS, MAX_COLUMNS, 0));
+  CHECK(!store_tally_table(run, &table[0][0], MAX_ROWS, MAX_COLUMNS, NAN));
+}
+
+/* Answers nonzero at its hundredth call. */
+static int interrupt_at_hundred(void* cookie) {
+  int* polls = cookie;
+  return ++*polls >= 100;
+}
+
+/* A rate that goes on dissolving what is gone makes a step of 1e12 s run for minutes. */
+static void check_interrupt(struct lumivo_run* run, const char* database, int rows, int columns) {
+  const struct lumivo_cell cell = {.number = 1, .n_conservative = CONSERVATIVE, .time = 300};
+  int polls = 0;
+  CHECK(lumivo_set_interrupt(run, interrupt_at_hundred, &polls));
+  CHECK(set_kinetics_time(run, 1, 1e12) && !lumivo_run_cell(run, &cell) && polls == 100);
+  CHECK(lumivo_set_interrupt(run, NULL, NULL) && set_kinetics_time(run, 1, 100));
+  check_step(run, rows, columns, 300);
+
+  polls = 0;
+  CHECK(!lumivo_start_interruptible(database, LONG_START, NULL, interrupt_at_hundred, &polls));
 }
 
 int main(int argc, char** argv) {
@@ -74,6 +102,13 @@ int main(int argc, char** argv) {
   CHECK(!lumivo_start(database, "SOLUTION; Ca x", NULL));
   struct lumivo_run* run = lumivo_start(database, PROBLEM, NULL);
   CHECK(run);
+
+  /* Nothing is done to a table that is not there. */
+  const int everything[LUMIVO_ENTITY_TYPES] = {1, 1, 1, 1, 1, 1, 1, 1};
+  double cells[1] = {0};
+  CHECK(!zero_tally_table(run) && !fill_tally_table(run, everything, 1, LUMIVO_FINAL));
+  CHECK(!diff_tally_table(run) && !print_tally_table(run));
+  CHECK(!store_tally_table(run, cells, 1, 1, 1));
 
   int rows = 0;
   int columns = 0;
@@ -85,12 +120,17 @@ int main(int argc, char** argv) {
   CHECK(set_kinetics_time(run, 1, 100) && !set_kinetics_time(run, 2, 100));
   CHECK(!set_reaction_moles(run, 1, NAN) && !set_kinetics_time(run, 1, NAN));
   CHECK(!set_reaction_temperature(run, 1, INFINITY) && !lumivo_run_cell(run, NULL));
+  CHECK(!set_reaction_temperature(run, 1, -273.16) && !set_kinetics_time(run, 1, -1e-9));
+  CHECK(set_reaction_temperature(run, 1, 30));
+  const struct lumivo_cell before = {.number = 1, .n_conservative = -1, .time = -1};
+  CHECK(!lumivo_run_cell(run, &before));
   check_step(run, rows, columns, 0);
   check_step(run, rows, columns, 100);
 
   const struct lumivo_cell absent = {.number = 7, .n_conservative = -1};
   CHECK(!lumivo_run_cell(run, &absent));
   check_step(run, rows, columns, 200);
+  check_interrupt(run, database, rows, columns);
 
   CHECK(free_tally_table(run) && !get_tally_table_rows_columns(run, &rows, &columns) && rows == 0);
   CHECK(lumivo_end(run));

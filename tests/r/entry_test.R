@@ -12,13 +12,21 @@ test("A bad argument is an R error that names it", {
     files = good$files[-1], files = replace(good$files, 5, NA), files = sum,
     sizes = 1:3, sizes = replace(good$sizes, 3, -1), sizes = replace(good$sizes, 1, NA),
     input = water[-1], input = replace(water, 2, NA), input = character(), database = waters[1:5],
-    outputs = good$outputs[-8], outputs = rep(1, 8), outputs = replace(good$outputs, 2, NA))
+    outputs = good$outputs[-8], outputs = rep(1, 8), outputs = replace(good$outputs, 2, NA),
+    # What no input can fill is refused before memory is taken for it.
+    sizes = replace(good$sizes, 2, 1e8), sizes = replace(good$sizes, 2, length(water) + 2),
+    sizes = replace(good$sizes, 3, 1e8), sizes = replace(good$sizes, 3, 100001),
+    outputs = replace(good$outputs, 1, 8), outputs = replace(good$outputs, 1, 1e8))
   for (i in seq_along(bad)) {
     arguments <- replace(good, names(bad)[i], bad[i])
     said <- tryCatch(do.call(.Call, c(list(entry), unname(arguments))), error = conditionMessage)
     stopifnot(is.character(said), grepl(sprintf("argument '%s'", names(bad)[i]), said))
   }
   stopifnot(identical(names(do.call(.Call, c(list(entry), unname(good)))), "desc"))
+  most <- replace(good, c("sizes", "outputs"),
+                  list(replace(good$sizes, 2:3, c(length(water) + 1, 100000)), replace(good$outputs, 1, 7)))
+  results <- do.call(.Call, c(list(entry), unname(most)))
+  stopifnot(length(results) == length(water) + 1, length(results[[1]]) == 7, is.null(results[[2]]))
 })
 
 test("A failing stage answers its token, and its errors are not lost", {

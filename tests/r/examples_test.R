@@ -42,3 +42,21 @@ for (script in names(scripts)) test(script, {
   arguments <- shQuote(c("--vanilla", file.path("examples", script), scripts[[script]]))
   stopifnot(system2(file.path(R.home("bin"), "Rscript"), arguments) == 0)
 })
+
+test("lumivo() raises the calculation's warnings and errors in R", {
+  source(file.path(examples, "lumivo.R"), local = TRUE)
+  database <- readLines(file.path(examples, "databases", "waters.txt"))
+  before <- list.files(tempdir())
+  warned <- character()
+  result <- withCallingHandlers(lumivo(entry, c("SOLUTION 1", "  Na 1", "  Cheese 1"), database),
+                                warning = function(w) {
+                                  warned <<- c(warned, conditionMessage(w))
+                                  invokeRestart("muffleWarning")
+                                })
+  stopifnot(identical(warned, "Could not find element in database, Cheese."),
+            identical(result$elements$elem, "Na"), identical(list.files(tempdir()), before))
+
+  failed <- tryCatch(lumivo(entry, c("EQUILIBRIUM_PHASES 1", "  Cheese"), database), error = conditionMessage)
+  stopifnot(grepl("^Lumivo failed:", failed), grepl("Cheese", failed))
+  stopifnot(is.list(lumivo(entry, c("SOLUTION 1", "  Cheese 1"), database, report = NULL)))
+})

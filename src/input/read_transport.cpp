@@ -203,6 +203,21 @@ void read_dump_restart(Reader& reader) {
   reader.store.column.transport_start = shift.value_or(1);
 }
 
+/// A value as a program PUTs it, with its subscripts, so that a dump gives back what programs
+/// put aside.
+void read_put(Reader& reader) {
+  const std::optional<double> value = reader.number();
+  bool read = value.has_value();
+  std::vector<int> subscripts;
+  while (read && !reader.at_end()) {
+    const std::optional<int> subscript = as_integer(reader.token());
+    read = subscript.has_value();
+    if (read) subscripts.push_back(*subscript);
+  }
+  if (!read) return reader.line_error("Expected a value and its integer subscripts for -put.");
+  reader.store.save_values[subscripts] = *value;
+}
+
 void read_transport_options(Reader& reader, TransportBlock& block) {
   Column& column = reader.store.column;
   constexpr Continuation CONTINUES = Continuation::continues;
@@ -251,6 +266,8 @@ void read_transport_options(Reader& reader, TransportBlock& block) {
       // These end a list only when all their numbers are given.
       {"multi_d", read_multi_d, UNCHANGED},
       {"interlayer_d", read_interlayer_d, UNCHANGED},
+      {"porosities", append_numbers(block.porosities, "porosities"), CONTINUES},
+      {"put", read_put},
   };
   read_options(reader, "TRANSPORT", options);
 }

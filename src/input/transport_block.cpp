@@ -106,6 +106,19 @@ void set_porosities(Column& column) {
   }
 }
 
+/// Porosities given row by row replace that of -multi_d, so that a dump gives back those that
+/// programs changed. The rows that are not given keep it.
+void give_porosities(Reader& reader, const std::vector<double>& porosities) {
+  std::span<CellData> rows = rows_in_use(reader.store.column);
+  if (porosities.size() > rows.size()) {
+    reader.warning("Porosities were read for %d cells; only %d are in use.", isize(porosities),
+                   isize(rows));
+  }
+  for (std::size_t i = 0; i < std::min(rows.size(), porosities.size()); ++i) {
+    rows[i].por = porosities[i];
+  }
+}
+
 void check_divisors(Reader& reader, Column& column) {
   if (std::ranges::any_of(mobile_rows(column), [](auto& row) { return row.length <= 0; })) {
     reader.error("Cell-lengths must be greater than zero.");
@@ -193,6 +206,7 @@ void finish_transport_block(Reader& reader, const TransportBlock& block) {
     reader.error("-multi_D must be defined, when -interlayer_D true.");
   }
   set_porosities(column);
+  give_porosities(reader, block.porosities);
   if (column.dump_in) check_dump(reader, column);
   if (column.has_flow()) open_closed_ends(reader, column);
   if (column.simul_tr > 1 && block.lengths.empty() && block.dispersivities.empty()) {

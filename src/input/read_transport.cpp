@@ -174,13 +174,6 @@ Action append_numbers(std::vector<double>& values, std::string_view what) {
   };
 }
 
-Action append_listed_cells(std::optional<std::vector<int>>& cells) {
-  return [&cells](Reader& reader) {
-    if (!cells) cells.emplace();
-    append_cells (*cells)(reader);
-  };
-}
-
 Action set_dump_file(std::string& file) {
   return [&file](Reader& reader) {
     reader.store.column.dump_in = true;
@@ -225,7 +218,7 @@ void read_transport_options(Reader& reader, TransportBlock& block) {
   const Options options = {
       {"cells", set_int(column.count_cells)},
       {"shifts", read_shifts},
-      {"print", append_listed_cells(block.print_cells), CONTINUES},
+      {"print", append_cells(block.print_cells), CONTINUES},
       {"selected_output", set_frequency(column.punch_modulus, CellOutput::punch)},
       {"bcond", read_boundary_conditions},
       {"timest", read_time_step},
@@ -233,7 +226,7 @@ void read_transport_options(Reader& reader, TransportBlock& block) {
       {"tempr", read_thermal_diffusion},
       {"length", append_numbers(block.lengths, "lengths"), CONTINUES},
       {"disp", append_numbers(block.dispersivities, "dispersivities"), CONTINUES},
-      {"punch", append_listed_cells(block.punch_cells), CONTINUES},
+      {"punch", append_cells(block.punch_cells), CONTINUES},
       {"stagnant", read_stagnant},
       {"bc", same_as("bcond")},
       {"boundary_conditions", same_as("bcond")},

@@ -81,7 +81,7 @@ void place_cells(Column& column) {
 }
 
 /// A list stays in force until another replaces it; one that is given empty selects no cell.
-void select_cells(Reader& reader, const std::optional<std::vector<int>>& cells, CellOutput output) {
+void select_cells(Reader& reader, const CellList& cells, CellOutput output) {
   Column& column = reader.store.column;
   const bool print = output == CellOutput::print;
   bool& has_list = print ? column.has_print_list : column.has_punch_list;
@@ -89,9 +89,7 @@ void select_cells(Reader& reader, const std::optional<std::vector<int>>& cells, 
   has_list = cells.has_value();
 
   const int count = column.rows_in_use();
-  const std::vector<bool> flags = !cells           ? flag_cells(reader, {}, count, output)
-                                  : cells->empty() ? std::vector<bool>(count, false)
-                                                   : flag_cells(reader, *cells, count, output);
+  const std::vector<bool> flags = flag_cells(reader, cells, count, output);
   for (int i = 0; i < count; ++i) {
     (print ? column.cell_data[i].print : column.cell_data[i].punch) = flags[i];
   }

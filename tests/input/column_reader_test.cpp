@@ -76,6 +76,15 @@ TEST_F(ColumnReader, ValuesOutOfRangeAreReplacedWithAWarning) {
   EXPECT_EQ(store.msg.count_warnings, 9);
 }
 
+TEST_F(ColumnReader, AListGivenEmptySelectsNoCell) {
+  read("ADVECTION\n -cells 3\n -print_cells\n -punch_cells\n");
+  EXPECT_THAT(store.advection.advection_print, ElementsAre(0, 0, 0));
+  EXPECT_THAT(store.advection.advection_punch, ElementsAre(0, 0, 0));
+  read("TRANSPORT\n -cells 3\n -print_cells\n");
+  EXPECT_THAT(of_rows(&CellData::print), ElementsAre(0, 0, 0));
+  EXPECT_THAT(of_rows(&CellData::punch), ElementsAre(1, 1, 1));
+}
+
 TEST_F(ColumnReader, PorositiesAndPutValuesAreGivenBackAfterTheBlocksReset) {
   read(
       "TRANSPORT\n -cells 2\n -stagnant 1\n -multi_d true 1e-9 0.3\n -porosities 2*0.2\n 0.1\n"

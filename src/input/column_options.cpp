@@ -15,14 +15,17 @@ Action set_frequency(int& modulus, CellOutput output) {
   };
 }
 
-Action append_cells(std::vector<int>& cells) {
-  return [&cells](Reader& reader) { read_list_ints_range(reader, Sign::positive, cells); };
+Action append_cells(CellList& cells) {
+  return [&cells](Reader& reader) {
+    if (!cells) cells.emplace();
+    read_list_ints_range(reader, Sign::positive, *cells);
+  };
 }
 
-std::vector<bool> flag_cells(Reader& reader, const std::vector<int>& cells, int count,
-                             CellOutput output) {
-  std::vector<bool> flags(count, cells.empty());
-  for (const int cell : cells) {
+std::vector<bool> flag_cells(Reader& reader, const CellList& cells, int count, CellOutput output) {
+  std::vector<bool> flags(count, !cells);
+  if (!cells) return flags;
+  for (const int cell : *cells) {
     if (cell >= 1 && cell <= count) {
       flags[cell - 1] = true;
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,12 +14,15 @@ enum class CellOutput { print, punch };
 /// Reads the number of shifts from one output to the next.
 Action set_frequency(int& modulus, CellOutput output);
 
-/// Appends the cell numbers and ranges of the line.
-Action append_cells(std::vector<int>& cells);
+/// A list of cells that a block gives, even an empty one.
+using CellList = std::optional<std::vector<int>>;
 
-/// A flag for each of `count` cells, set for those that are listed, or for all without a list.
-std::vector<bool> flag_cells(Reader& reader, const std::vector<int>& cells, int count,
-                             CellOutput output);
+/// Appends the cell numbers and ranges of the line.
+Action append_cells(CellList& cells);
+
+/// A flag for each of `count` cells, set for those that are listed, or for all without a list. A
+/// list that is given empty selects none.
+std::vector<bool> flag_cells(Reader& reader, const CellList& cells, int count, CellOutput output);
 
 /// Whether a column may have that many cells; if not, that is reported.
 bool check_cell_count(Reader& reader, long long count, std::string_view block);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "input/dump.h"
 #include "input/dump_stream.h"
 
@@ -122,10 +124,10 @@ void dump_diffusion(DumpStream& out, const Column& column) {
 }
 
 void dump_cell_values(DumpStream& out, const Column& column, std::string_view option,
-                      double CellData::*field) {
+                      double CellData::*field, int count_rows) {
   constexpr int PER_LINE = 8;
   out.write("\t-%s\n", option);
-  for (int i = 0; i < column.count_cells; ++i) {
+  for (int i = 0; i < count_rows; ++i) {
     out.write("%s", DumpStream::amount(column.cell_data[i].*field));
     if (i > 0 && i % PER_LINE == 0) out.write("\n");
   }
@@ -145,6 +147,25 @@ void dump_cell_list(DumpStream& out, const Column& column, std::string_view opti
   out.write("\n");
 }
 
+/// Those that programs changed; the TRANSPORT block would give every cell that of -multi_d.
+void dump_porosities(DumpStream& out, const Column& column) {
+  const int count_rows = column.rows_in_use();
+  const auto changed = [&column](const CellData& row) { return row.por != column.multi_Dpor; };
+  if (!std::any_of(column.cell_data.begin(), column.cell_data.begin() + count_rows, changed)) {
+    return;
+  }
+  dump_cell_values(out, column, "porosities", &CellData::por, count_rows);
+}
+
+/// What programs PUT aside, for the programs of the restart.
+void dump_put_values(DumpStream& out, const SaveValues& values) {
+  for (const auto& [subscripts, value] : values) {
+    out.write("\t-put %s", out.exact(value));
+    for (const int subscript : subscripts) out.write(" %d", subscript);
+    out.write("\n");
+  }
+}
+
 void dump_transport(DumpStream& out, const Column& column, const Progress& progress) {
   out.write("TRANSPORT\n");
   dump_flow(out, column);
@@ -152,8 +173,9 @@ void dump_transport(DumpStream& out, const Column& column, const Progress& progr
   if (progress.initial_total_time != 0) {
     out.write("\t-initial_time%s\n", out.amount(progress.initial_total_time));
   }
-  dump_cell_values(out, column, "length", &CellData::length);
-  dump_cell_values(out, column, "disp", &CellData::disp);
+  dump_cell_values(out, column, "length", &CellData::length, column.count_cells);
+  dump_cell_values(out, column, "disp", &CellData::disp, column.count_cells);
+  dump_porosities(out, column);
   dump_cell_list(out, column, "punch_cells", &CellData::punch);
   dump_cell_list(out, column, "print_cells", &CellData::print);
   out.write("\t-dump            $$$.dmp\n");
@@ -178,6 +200,7 @@ void dump(Store& store) {
   dump_selected_output(out, store.punch);
   dump_knobs(out, store.knobs);
   dump_transport(out, column, store.progress);
+  dump_put_values(out, store.save_values);
   out.write("END\n");
   // The dump is of use when the run does not reach its end.
   store.msg.output_fflush(OutputKind::dump);

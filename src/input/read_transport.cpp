@@ -174,13 +174,6 @@ Action append_numbers(std::vector<double>& values, std::string_view what) {
   };
 }
 
-Action append_listed_cells(std::optional<std::vector<int>>& cells) {
-  return [&cells](Reader& reader) {
-    if (!cells) cells.emplace();
-    append_cells (*cells)(reader);
-  };
-}
-
 Action set_dump_file(std::string& file) {
   return [&file](Reader& reader) {
     reader.store.column.dump_in = true;
@@ -203,6 +196,21 @@ void read_dump_restart(Reader& reader) {
   reader.store.column.transport_start = shift.value_or(1);
 }
 
+/// A value as a program PUTs it, with its subscripts, so that a dump gives back what programs
+/// put aside.
+void read_put(Reader& reader) {
+  const std::optional<double> value = reader.number();
+  bool read = value.has_value();
+  std::vector<int> subscripts;
+  while (read && !reader.at_end()) {
+    const std::optional<int> subscript = as_integer(reader.token());
+    read = subscript.has_value();
+    if (read) subscripts.push_back(*subscript);
+  }
+  if (!read) return reader.line_error("Expected a value and its integer subscripts for -put.");
+  reader.store.save_values[subscripts] = *value;
+}
+
 void read_transport_options(Reader& reader, TransportBlock& block) {
   Column& column = reader.store.column;
   constexpr Continuation CONTINUES = Continuation::continues;
@@ -210,7 +218,7 @@ void read_transport_options(Reader& reader, TransportBlock& block) {
   const Options options = {
       {"cells", set_int(column.count_cells)},
       {"shifts", read_shifts},
-      {"print", append_listed_cells(block.print_cells), CONTINUES},
+      {"print", append_cells(block.print_cells), CONTINUES},
       {"selected_output", set_frequency(column.punch_modulus, CellOutput::punch)},
       {"bcond", read_boundary_conditions},
       {"timest", read_time_step},
@@ -218,7 +226,7 @@ void read_transport_options(Reader& reader, TransportBlock& block) {
       {"tempr", read_thermal_diffusion},
       {"length", append_numbers(block.lengths, "lengths"), CONTINUES},
       {"disp", append_numbers(block.dispersivities, "dispersivities"), CONTINUES},
-      {"punch", append_listed_cells(block.punch_cells), CONTINUES},
+      {"punch", append_cells(block.punch_cells), CONTINUES},
       {"stagnant", read_stagnant},
       {"bc", same_as("bcond")},
       {"boundary_conditions", same_as("bcond")},
@@ -251,6 +259,8 @@ void read_transport_options(Reader& reader, TransportBlock& block) {
       // These end a list only when all their numbers are given.
       {"multi_d", read_multi_d, UNCHANGED},
       {"interlayer_d", read_interlayer_d, UNCHANGED},
+      {"porosities", append_numbers(block.porosities, "porosities"), CONTINUES},
+      {"put", read_put},
   };
   read_options(reader, "TRANSPORT", options);
 }

@@ -81,7 +81,7 @@ void place_cells(Column& column) {
 }
 
 /// A list stays in force until another replaces it; one that is given empty selects no cell.
-void select_cells(Reader& reader, const std::optional<std::vector<int>>& cells, CellOutput output) {
+void select_cells(Reader& reader, const CellList& cells, CellOutput output) {
   Column& column = reader.store.column;
   const bool print = output == CellOutput::print;
   bool& has_list = print ? column.has_print_list : column.has_punch_list;
@@ -89,9 +89,7 @@ void select_cells(Reader& reader, const std::optional<std::vector<int>>& cells, 
   has_list = cells.has_value();
 
   const int count = column.rows_in_use();
-  const std::vector<bool> flags = !cells           ? flag_cells(reader, {}, count, output)
-                                  : cells->empty() ? std::vector<bool>(count, false)
-                                                   : flag_cells(reader, *cells, count, output);
+  const std::vector<bool> flags = flag_cells(reader, cells, count, output);
   for (int i = 0; i < count; ++i) {
     (print ? column.cell_data[i].print : column.cell_data[i].punch) = flags[i];
   }
@@ -103,6 +101,19 @@ void set_porosities(Column& column) {
   for (CellData& row : rows_in_use(column)) {
     row.por = column.multi_Dpor;
     row.por_il = column.interlayer_Dpor;
+  }
+}
+
+/// Porosities given row by row replace that of -multi_d, so that a dump gives back those that
+/// programs changed. The rows that are not given keep it.
+void give_porosities(Reader& reader, const std::vector<double>& porosities) {
+  std::span<CellData> rows = rows_in_use(reader.store.column);
+  if (porosities.size() > rows.size()) {
+    reader.warning("Porosities were read for %d cells; only %d are in use.", isize(porosities),
+                   isize(rows));
+  }
+  for (std::size_t i = 0; i < std::min(rows.size(), porosities.size()); ++i) {
+    rows[i].por = porosities[i];
   }
 }
 
@@ -193,6 +204,7 @@ void finish_transport_block(Reader& reader, const TransportBlock& block) {
     reader.error("-multi_D must be defined, when -interlayer_D true.");
   }
   set_porosities(column);
+  give_porosities(reader, block.porosities);
   if (column.dump_in) check_dump(reader, column);
   if (column.has_flow()) open_closed_ends(reader, column);
   if (column.simul_tr > 1 && block.lengths.empty() && block.dispersivities.empty()) {

@@ -16,6 +16,7 @@ struct TransportBlock {
   int former_cells = 0;  // 0 in the first block of a run
   std::vector<double> lengths;
   std::vector<double> dispersivities;
+  std::vector<double> porosities;  // row by row, after those of -multi_d
   // A list that is given empty selects no cell.
   std::optional<std::vector<int>> print_cells;
   std::optional<std::vector<int>> punch_cells;

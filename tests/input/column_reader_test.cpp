@@ -76,6 +76,32 @@ TEST_F(ColumnReader, ValuesOutOfRangeAreReplacedWithAWarning) {
   EXPECT_EQ(store.msg.count_warnings, 9);
 }
 
+TEST_F(ColumnReader, AListGivenEmptySelectsNoCell) {
+  read("ADVECTION\n -cells 3\n -print_cells\n -punch_cells\n");
+  EXPECT_THAT(store.advection.advection_print, ElementsAre(0, 0, 0));
+  EXPECT_THAT(store.advection.advection_punch, ElementsAre(0, 0, 0));
+  read("TRANSPORT\n -cells 3\n -print_cells\n");
+  EXPECT_THAT(of_rows(&CellData::print), ElementsAre(0, 0, 0));
+  EXPECT_THAT(of_rows(&CellData::punch), ElementsAre(1, 1, 1));
+}
+
+TEST_F(ColumnReader, PorositiesAndPutValuesAreGivenBackAfterTheBlocksReset) {
+  read(
+      "TRANSPORT\n -cells 2\n -stagnant 1\n -multi_d true 1e-9 0.3\n -porosities 2*0.2\n 0.1\n"
+      " -put 2.5 3 -1\n -put -7\n");
+  EXPECT_EQ(out.errors(), "");
+  EXPECT_THAT(of_rows(&CellData::por), ElementsAre(0.2, 0.2, 0.1, 0.3, 0.3));
+  EXPECT_EQ(store.save_values.at({3, -1}), 2.5);
+  EXPECT_EQ(store.save_values.at({}), -7);
+
+  // A block without them gives every cell that of -multi_d again.
+  read("TRANSPORT\n -porosities 6*0.4\n");
+  EXPECT_THAT(out.warnings(), HasSubstr("Porosities were read for 6 cells; only 5 are in use."));
+  EXPECT_THAT(of_rows(&CellData::por), ElementsAre(0.4, 0.4, 0.4, 0.4, 0.4));
+  read("TRANSPORT\n");
+  EXPECT_THAT(of_rows(&CellData::por), ElementsAre(0.3, 0.3, 0.3, 0.3, 0.3));
+}
+
 TEST(ColumnReaderErrors, AreCountedAndLeaveARowForEveryCell) {
   const std::pair<const char*, const char*> cases[] = {
       {"TRANSPORT\n -cells -1", "Number of cells in TRANSPORT keyword is negative"},
@@ -99,6 +125,9 @@ TEST(ColumnReaderErrors, AreCountedAndLeaveARowForEveryCell) {
       {"TRANSPORT\n -stagnant 1\n -thermal 2 1e-6", "Must enter value for mobile/stagnant"},
       {"TRANSPORT\n -stag 1 1 1 1\n -diffc 0\n -tempr 2 1", "Must enter diffusion coefficient"},
       {"TRANSPORT\n -print 1\n -cells 1\n 2", "Unknown input in TRANSPORT keyword."},
+      {"TRANSPORT\n -porosities 0.2 wet", "Reading porosities in TRANSPORT keyword."},
+      {"TRANSPORT\n -put", "Expected a value and its integer subscripts for -put."},
+      {"TRANSPORT\n -put 1 2.5", "Expected a value and its integer subscripts for -put."},
       {"ADVECTION\n -cells -3", "Number of cells in ADVECTION keyword is negative"},
   };
   for (const auto& [text, message] : cases) {

@@ -207,6 +207,36 @@ std::map<std::string, std::vector<std::string>> selected_columns(TestRun& run) {
   return columns;
 }
 
+/// The last row of each cell in the selected output is the same to 1e-7 relative in each value.
+void expect_same_last_rows(TestRun& restarted, TestRun& whole, int cells) {
+  auto expected = selected_columns(whole);
+  auto found = selected_columns(restarted);
+  expected.erase("sim");
+  // A restart with no shift left only equilibrates the cells: it reacts and integrates nothing.
+  const bool ran_no_shift = to_double(found["step"].back()) == 0;
+  if (ran_no_shift)
+    std::erase_if(expected, [](const auto& column) {
+      return column.first == "step" || column.first == "time" || column.first.starts_with("d_") ||
+             column.first.starts_with("dk_") || column.first.starts_with("k_");
+    });
+  for (auto& [heading, values] : expected) {
+    SCOPED_TRACE(heading);
+    const std::vector<std::string>& again = found[heading];
+    ASSERT_GE(again.size(), cells);
+    for (int row = 1; row <= cells; ++row) {
+      const std::string& a = again[again.size() - row];
+      const std::string& b = values[values.size() - row];
+      const std::optional<double> x = to_double(a);
+      const std::optional<double> y = to_double(b);
+      if (!x || !y) {
+        EXPECT_EQ(a, b);
+      } else {
+        EXPECT_NEAR(*x, *y, 1e-7 * std::abs(*y) + 1e-16) << a << " " << b;
+      }
+    }
+  }
+}
+
 class RestartedRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RestartedRun, EndsLikeTheUninterruptedRunInEverySelectedValue) {
@@ -285,32 +315,7 @@ TRANSPORT
 
   TestRun restarted;
   restarted.simulate(rates + dumped);
-  auto expected = selected_columns(whole);
-  auto found = selected_columns(restarted);
-  expected.erase("sim");
-  // A restart with no shift left only equilibrates the cells: it reacts and integrates nothing.
-  const bool ran_no_shift = to_double(found["step"].back()) == 0;
-  if (ran_no_shift)
-    std::erase_if(expected, [](const auto& column) {
-      return column.first == "step" || column.first == "time" || column.first.starts_with("d_") ||
-             column.first.starts_with("dk_") || column.first.starts_with("k_");
-    });
-  for (auto& [heading, values] : expected) {
-    SCOPED_TRACE(heading);
-    const std::vector<std::string>& again = found[heading];
-    ASSERT_GE(again.size(), CELLS);
-    for (int row = 1; row <= CELLS; ++row) {
-      const std::string& a = again[again.size() - row];
-      const std::string& b = values[values.size() - row];
-      const std::optional<double> x = to_double(a);
-      const std::optional<double> y = to_double(b);
-      if (!x || !y) {
-        EXPECT_EQ(a, b);
-      } else {
-        EXPECT_NEAR(*x, *y, 1e-7 * std::abs(*y) + 1e-16) << a << " " << b;
-      }
-    }
-  }
+  expect_same_last_rows(restarted, whole, CELLS);
 
   // The sites of each cell come back under a formula of their own, which must cost no new model.
   const auto models_of_a_shift = [](TestRun& run) {
@@ -329,6 +334,70 @@ INSTANTIATE_TEST_SUITE_P(Dumps, RestartedRun,
                                            Case{"NoCellInTheOutput",
                                                 " -dump_frequency 2\n -punch_cells 9\n"
                                                 " -print_cells\n"}),
+                         case_name);
+
+class ProgramState : public ::testing::TestWithParam<Case> {};
+
+/// A rate that changes a porosity or PUTs a value aside leaves state that no entity holds.
+TEST_P(ProgramState, ComesBackInTheRestart) {
+  constexpr int CELLS = 4;
+  const std::string programs = "RATES\n  Dissolution\n  -start\n" + GetParam().input +
+                               "  -end\n"
+                               "USER_PUNCH\n  -headings porosity put\n"
+                               "  10 PUNCH GET_POR(CELL_NO), GET(CELL_NO)\n";
+  const std::string problem = R"(
+SOLUTION 0
+ pH 7
+ Na 2
+ Cl 2
+SOLUTION 1-4
+ pH 7.5
+ Na 5
+ Ca 1
+ Cl 7 charge
+KINETICS 1-4
+ Dissolution
+ -formula NaCl 1
+ -m 0.004
+ -m0 0.005
+ -parms 3e-8
+SELECTED_OUTPUT
+ -high_precision true
+ -reset false
+ -step true
+ -soln true
+ -time true
+ -totals Na Ca Cl
+ -kinetic_reactants Dissolution
+TRANSPORT
+ -cells 4
+ -lengths 4*0.01
+ -shifts 3
+ -time_step 2000
+ -multi_d true 1e-9 0.3 0 1
+ -punch_cells 1-4
+ -dump_frequency 2
+)";
+  TestRun whole;
+  whole.simulate(programs + problem);
+  const std::string dumped = whole.out.text(OutputKind::dump);
+  SCOPED_TRACE(dumped);
+
+  TestRun restarted;
+  restarted.simulate(programs + dumped);
+  expect_same_last_rows(restarted, whole, CELLS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, ProgramState,
+                         ::testing::Values(Case{"ChangedPorosity",
+                                                "  10 rate = PARM(1) * M * GET_POR(CELL_NO) / 0.3\n"
+                                                "  20 CHANGE_POR(0.05 + 0.25 * M / M0, CELL_NO)\n"
+                                                "  30 SAVE rate * TIME\n"},
+                                           Case{"PutValues",
+                                                "  10 f = 1 + 300 * GET(CELL_NO)\n"
+                                                "  20 SAVE PARM(1) * M * f * TIME\n"
+                                                "  30 PUT(M0 - M, CELL_NO)\n"
+                                                "  40 PUT(-0.5, CELL_NO, -3)\n"}),
                          case_name);
 
 TEST(Dump, KeepsWideFieldsApartAndReplacesTheDumpBefore) {

@@ -78,6 +78,11 @@ const std::map<std::string, Place>& places() {
       {"capacitance",
        {"SURFACE 1\n Hfo_w 1 600 1\n -capacitances #\n",
         [](Reading& r) { return r.entities.surface.bsearch(1)->charge.at(0).capacitance0; }}},
+      {"inverse solutions",
+       {"INVERSE_MODELING\n -solutions 1 #\n",
+        [](Reading& r) { return r.entities.inverse.begin()->solns.at(1); }}},
+      {"print frequency",
+       {"TRANSPORT\n -print_frequency #\n", [](Reading& r) { return r.column.print_modulus; }}},
       {"censored fraction",
        {"PRINT\n -censor_species #\n", [](Reading& r) { return r.pr.censor; }}},
   };
@@ -137,6 +142,10 @@ TEST(Numbers, EveryReaderTakesAWholeWordOrRefusesIt) {
       {"1e-8m", "layer thickness", {}, not_a_number + "1e-8m."},
       {"0,8", "capacitance", {}, not_a_number + "0,8."},
       {"1e-3,5", "censored fraction", {}, not_a_number + "1e-3,5."},
+      {"2,5", "inverse solutions", {}, not_a_number + "2,5."},
+      {"2.5", "inverse solutions", {}, "Expected an integer, found 2.5."},
+      {"1,5", "print frequency", {}, not_a_number + "1,5."},
+      {"2.5", "print frequency", {}, "Expected an integer, found 2.5."},
   };
   for (const auto& [word, place_name, value, error] : words) {
     const Place& place = places().at(place_name);

@@ -89,6 +89,10 @@ void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values) {
     }
     if (contains(word, "-")) complete_range(reader, word, sign, values);
   }
+  const Token word = reader.peek();
+  if (!reader.refuse_malformed_number(word) && word.type == TokenClass::digit) {
+    reader.line_error("Expected an integer, found %s.", word.text);
+  }
 }
 
 Token find_number_word(Reader& reader) {

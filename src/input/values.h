@@ -54,7 +54,8 @@ std::vector<double> read_list_doubles(Reader& reader);
 enum class Sign { any, positive };
 
 /// Appends integers and ranges "n-m" up to the first word that does not begin with an integer; the
-/// cursor is left before that word.
+/// cursor is left before that word. A word there that begins like a number ("1,5", "2.5") is
+/// reported.
 void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values);
 
 /// Skips words until one begins like a number, as in "in 5 steps" or "with solution 1", and takes

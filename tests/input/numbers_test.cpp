@@ -83,6 +83,9 @@ const std::map<std::string, Place>& places() {
         [](Reading& r) { return r.entities.inverse.begin()->solns.at(1); }}},
       {"print frequency",
        {"TRANSPORT\n -print_frequency #\n", [](Reading& r) { return r.column.print_modulus; }}},
+      {"printed cells",
+       {"TRANSPORT\n -cells 3\n -print_cells 1 #\n",
+        [](Reading& r) { return static_cast<double>(r.column.row(3).print); }}},
       {"censored fraction",
        {"PRINT\n -censor_species #\n", [](Reading& r) { return r.pr.censor; }}},
   };
@@ -146,6 +149,8 @@ TEST(Numbers, EveryReaderTakesAWholeWordOrRefusesIt) {
       {"2.5", "inverse solutions", {}, "Expected an integer, found 2.5."},
       {"1,5", "print frequency", {}, not_a_number + "1,5."},
       {"2.5", "print frequency", {}, "Expected an integer, found 2.5."},
+      {"2,3", "printed cells", {}, not_a_number + "2,3."},
+      {"2.5", "printed cells", {}, "Expected an integer, found 2.5."},
   };
   for (const auto& [word, place_name, value, error] : words) {
     const Place& place = places().at(place_name);

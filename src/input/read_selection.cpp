@@ -32,9 +32,13 @@ std::optional<int> user_number(const Token& word) {
   return first_of_range(word.text);
 }
 
-/// The last number of "n" or "n-m", unless the range is too long.
+/// The last number of "n" or "n-m", unless the range runs backwards or is too long.
 std::optional<int> range_end(Reader& reader, std::string_view word, int first) {
   const int last = split_range(word).last.value_or(first);
+  if (last < first) {
+    reader.line_error("Expected an integer range n-m, with n <= m.");
+    return std::nullopt;
+  }
   if (!check_list_size(reader, 1LL + last - first)) return std::nullopt;
   return last;
 }

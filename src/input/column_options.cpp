@@ -7,7 +7,7 @@ namespace lumivo {
 Action set_frequency(int& modulus, CellOutput output) {
   constexpr int FALLBACK_FREQUENCY = 1000;
   return [&modulus, output](Reader& reader) {
-    modulus = reader.integer().value_or(modulus);
+    modulus = option_integer(reader).value_or(modulus);
     if (modulus > 0) return;
     modulus = FALLBACK_FREQUENCY;
     reader.warning("%s frequency must be greater than 0. Frequency set to %d.",

@@ -6,7 +6,8 @@ namespace {
 void read_user_numbers(Reader& reader, Entity& header) {
   const std::string_view word = reader.token().text;
   const auto [first, last] = split_range(word);
-  if (!first || word.starts_with('-') || (contains(word, "-") && !last)) {
+  // "5-3" would define 5 alone.
+  if (!first || word.starts_with('-') || (contains(word, "-") && !(last && *last >= *first))) {
     const Keyword* keyword = reader.keyword();
     reader.error("Reading number range for %s.", keyword ? keyword->name : "keyword");
     return;

@@ -76,9 +76,9 @@ void read_time_steps(Reader& reader, StepList& steps) {
   if (reader.at_end()) return;
   if (steps.values.size() != 1) return reader.error(ONE_TIME_ONLY);
 
-  const std::optional<double> number = find_number(reader);
-  const std::optional<int> count = number ? whole_number(*number) : std::nullopt;
-  if (number && !(count && *count > 0)) {
+  const Token word = find_number_word(reader);
+  const std::optional<int> count = to_int(word.text);
+  if (word && !(count && *count > 0)) {
     return reader.line_error(
         "Expecting positive number for number of equal time increments for kinetics.");
   }

@@ -19,15 +19,26 @@ void report_unknown_kind(Reader& reader) {
       "equilibrium_phases, exchange, surface, gas_phase, or solid_solutions.");
 }
 
+/// The first number of "n" or "n-m"; none for a word that is neither, such as "2-x" or "2.5".
+std::optional<int> first_of_range(std::string_view word) {
+  const auto [first, last] = split_range(word);
+  if (contains(word, "-") && !last) return std::nullopt;
+  return first;
+}
+
 /// The user number of "n", or the first of "n-m"; a negative one is none.
 std::optional<int> user_number(const Token& word) {
   if (word.type != TokenClass::digit || word.text.starts_with('-')) return std::nullopt;
-  return split_range(word.text).first;
+  return first_of_range(word.text);
 }
 
-/// The last number of "n" or "n-m", unless the range is too long.
+/// The last number of "n" or "n-m", unless the range runs backwards or is too long.
 std::optional<int> range_end(Reader& reader, std::string_view word, int first) {
   const int last = split_range(word).last.value_or(first);
+  if (last < first) {
+    reader.line_error("Expected an integer range n-m, with n <= m.");
+    return std::nullopt;
+  }
   if (!check_list_size(reader, 1LL + last - first)) return std::nullopt;
   return last;
 }
@@ -57,8 +68,9 @@ int read_used_number(Reader& reader, std::string_view kind_word) {
     if (word.initial() == 'n') return NO_ENTITY;
     if (word.type != TokenClass::digit) continue;
 
-    const int n_user = split_range(word.text).first.value_or(NO_ENTITY);
+    const int n_user = first_of_range(word.text).value_or(NO_ENTITY);
     if (n_user < 0) reader.line_error("Number must be a positive integer.");
+    if (n_user == NO_ENTITY) return NO_ENTITY;
     if (contains(word.text, "-")) {
       reader.warning("USE does not accept a range of numbers, %s.", word.text);
       reader.warning("Only %s %d will be used in the batch-reaction calculation.", kind_word,

@@ -22,7 +22,7 @@ void reset_print_switches(Reader& reader, PrintSwitches& pr) {
 }
 
 void read_censor(Reader& reader, double& censor) {
-  censor = reader.at_end() ? 0 : reader.number().value_or(censor);
+  censor = reader.at_end() ? 0 : option_number(reader).value_or(censor);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ bool has_shape_of_option(std::string_view line, std::string_view option) {
 
 Action default_master_variable(double& value, const char* name) {
   return [&value, name](Reader& reader) {
-    value = reader.number().value_or(value);
+    value = option_number(reader).value_or(value);
     if (reader.at_end()) return;
     reader.warning(
         "Not possible to use phase name or saturation index in definition of default %s in "

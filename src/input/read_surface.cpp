@@ -76,7 +76,7 @@ void read_site_line(Reader& reader, Surface& surface) {
 
 void read_diffuse_layer(Reader& reader, Surface& surface) {
   surface.dl_type = DlType::diffuse_layer;
-  surface.thickness = reader.number().value_or(Surface().thickness);
+  surface.thickness = option_number(reader).value_or(Surface().thickness);
 }
 
 /// The number after a word of -donnan, which may be left out at the end of the line.
@@ -129,8 +129,8 @@ void read_capacitances(Reader& reader, Surface& surface) {
     return reader.line_error("Surface component has not been defined for capacitances.");
   }
   SurfaceCharge& charge = charge_of(surface, surface.comps.back());
-  charge.capacitance0 = reader.number().value_or(charge.capacitance0);
-  charge.capacitance1 = reader.number().value_or(charge.capacitance1);
+  charge.capacitance0 = option_number(reader).value_or(charge.capacitance0);
+  charge.capacitance1 = option_number(reader).value_or(charge.capacitance1);
 }
 
 void read_sites_units(Reader& reader, Surface& surface) {

@@ -76,6 +76,7 @@ void read_step_values(Reader& reader, StepList& steps, std::string_view format_e
 std::vector<double> read_list_doubles(Reader& reader) {
   std::vector<double> values;
   for (double value = 0; reader.optional_number(value);) values.push_back(value);
+  if (reader.refuse_malformed_number(reader.peek())) reader.rest = {};
   return values;
 }
 
@@ -88,13 +89,20 @@ void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values) {
     }
     if (contains(word, "-")) complete_range(reader, word, sign, values);
   }
+  const Token word = reader.peek();
+  if (!reader.refuse_malformed_number(word) && word.type == TokenClass::digit) {
+    reader.line_error("Expected an integer, found %s.", word.text);
+  }
+}
+
+Token find_number_word(Reader& reader) {
+  Token word = reader.token();
+  while (word && word.type != TokenClass::digit) word = reader.token();
+  return word;
 }
 
 std::optional<double> find_number(Reader& reader) {
-  while (const Token word = reader.token()) {
-    if (const std::optional<double> value = to_double(word.text)) return value;
-  }
-  return std::nullopt;
+  return to_double(find_number_word(reader).text);
 }
 
 void read_name_coefs(Reader& reader, std::vector<NameCoef>& list) {

@@ -47,16 +47,22 @@ bool read_number_list(Reader& reader, std::vector<double>& values);
 /// cursor is left before that word. A malformed "n*value" gives `format_error`.
 void read_step_values(Reader& reader, StepList& steps, std::string_view format_error);
 
-/// The numbers up to the first word that is none; the cursor is left before that word.
+/// The numbers up to the first word that is none; the cursor is left before that word. A word that
+/// begins like a number but is none, such as "0,1", is reported and ends the line.
 std::vector<double> read_list_doubles(Reader& reader);
 
 enum class Sign { any, positive };
 
 /// Appends integers and ranges "n-m" up to the first word that does not begin with an integer; the
-/// cursor is left before that word.
+/// cursor is left before that word. A word there that begins like a number ("1,5", "2.5") is
+/// reported.
 void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values);
 
-/// Skips words until one is a number, as in "in 5 steps" or "with solution 1", and takes that one.
+/// Skips words until one begins like a number, as in "in 5 steps" or "with solution 1", and takes
+/// that one; empty when the line has none.
+Token find_number_word(Reader& reader);
+
+/// The number that `find_number_word` takes; none when that word is not wholly a number ("1,5").
 std::optional<double> find_number(Reader& reader);
 
 /// Appends the names of the line, each with the number that follows it, or 1.

@@ -55,7 +55,8 @@ test("A time limit ends the reading of a database of many species", {
   species <- c("SOLUTION_MASTER_SPECIES", "Qq Qq+ 0 Qq 1", "SOLUTION_SPECIES", "Qq+ = Qq+",
                paste0(n, "Qq+ = Qq", n, "+", n), "-log_k -1")
   many <- c(species, waters)
-  setTimeLimit(elapsed = 1, transient = TRUE)
+  # Reading and tidying this many species takes far longer than the limit on any machine.
+  setTimeLimit(elapsed = 0.1, transient = TRUE)
   outcome <- tryCatch(call_entry(lines_of("SOLUTION; Na 1; Cl 1"), database = many),
                       error = function(condition) conditionMessage(condition))
   setTimeLimit()

@@ -119,22 +119,34 @@ double total(const System& sys, std::string_view name) {
   return total(sys, total_source(sys.db, name));
 }
 
-double surf_total(const System& sys, std::string_view element, OptionalName surface_name) {
-  if (!sys.use.surface.ptr) return 0;
+SurfaceShares surface_shares(const System& sys, std::string_view element,
+                             OptionalName surface_name) {
+  SurfaceShares shares;
   const Unknown* site = find_surface_unknown(sys.model, UnknownType::surface, surface_name);
-  if (!site) return 0;
+  if (!site) return shares;
 
   const std::string_view surface = surface_of(*site);
   const auto is_its_site = [&](const EltCoef& entry) {
     return surface_name_of(entry.element->name) == surface;
   };
-  double moles = 0;
   for (const Species* species : sys.model.s_x) {
     if (species->type == SpeciesType::surface && std::ranges::any_of(species->elts, is_its_site)) {
-      moles += species->moles * elt_list_coef(species->elts, element);
+      shares.push_back({species, elt_list_coef(species->elts, element)});
     }
   }
+  return shares;
+}
+
+double surf_total(const System& sys, const SurfaceShares& shares) {
+  if (!sys.use.surface.ptr) return 0;
+  double moles = 0;
+  for (const SurfaceShare& share : shares) moles += share.species->moles * share.coef;
   return moles;
+}
+
+double surf_total(const System& sys, std::string_view element, OptionalName surface_name) {
+  if (!sys.use.surface.ptr) return 0;
+  return surf_total(sys, surface_shares(sys, element, surface_name));
 }
 
 double diff_layer_total(const System& sys, std::string_view quantity, OptionalName surface_name) {

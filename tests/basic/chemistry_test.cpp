@@ -7,7 +7,9 @@
 namespace lumivo::testing {
 namespace {
 
+using ::testing::DoubleNear;
 using ::testing::HasSubstr;
+using ::testing::Pointwise;
 
 struct Answer {
   std::string expression;
@@ -219,6 +221,30 @@ TEST(BasicChemistry, DoubleLayer) {
           {"SYS('surf')", 2.05e-3},
           {"SURF('Zn', 'Other') + EDL('water') + EDL('Cl') + EDL('charge1') + EDL('psi2')", 0},
       });
+}
+
+// The species that a literal name stands for are found again when the model changes.
+TEST(BasicChemistry, SurfaceTotalsFollowTheModel) {
+  TestRun run;
+  run.user_punch.in_every_row = true;
+  run.simulate(std::string(ACID_ZINC_WATER) + R"(
+SURFACE 1
+  Hfo_wOH 2e-3 600 1
+SELECTED_OUTPUT
+  -reset false
+USER_PUNCH
+  -headings balance named
+  10 e$ = "Zn"
+  20 PUNCH SURF("Zn", "Hfo") + TOT("Zn") * TOT("water"), SURF("Zn", "Hfo") - SURF(e$, "Hfo")
+END
+USE solution 1
+SURFACE 2
+  Hfo_wOH 2e-3 600 1
+  Hfo_sOH 5e-5
+END
+)");
+  EXPECT_THAT(run.selected("balance"), Pointwise(DoubleNear(1e-12), {1e-5, 1e-5, 1e-5}));
+  EXPECT_THAT(run.selected("named"), Pointwise(DoubleNear(0), {0.0, 0.0, 0.0}));
 }
 
 TEST(BasicChemistry, DiffuseLayerBalancesTheSurface) {

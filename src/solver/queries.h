@@ -80,6 +80,17 @@ double surf_total(const System& sys, const SurfaceShares& shares);
 /// "water" of the diffuse layer (kg); or the moles of an element in that layer.
 double diff_layer_total(const System& sys, std::string_view quantity, OptionalName surface_name);
 
+/// What a quantity given to `diff_layer_total` stands for, until the model changes.
+struct DiffLayerSource {
+  enum class Kind { electric, water, element };
+  Kind kind = Kind::element;
+  int electric = 0;                   // which of the electric quantities
+  std::vector<SurfaceShare> solutes;  // of an element, with its coefficient in each
+};
+DiffLayerSource diff_layer_source(const System& sys, std::string_view quantity);
+double diff_layer_total(const System& sys, const DiffLayerSource& source,
+                        OptionalName surface_name);
+
 /// The charge on a surface, eq.
 double calc_surface_charge(const System& sys, std::string_view surface_name);
 

@@ -71,6 +71,25 @@ double of_name_pair(BasicMachine& m) {
   return QUERY(m.sys, names.first.text(), names.second_text());
 }
 
+double surface_total(BasicMachine& m) {
+  const NamePair names(m);
+  BasicToken* literal = names.first.literal;
+  if (!literal || (names.second && !names.second->literal)) {
+    return surf_total(m.sys, names.first.text(), names.second_text());
+  }
+  const auto find = [&] { return surface_shares(m.sys, names.first.text(), names.second_text()); };
+  return surf_total(m.sys, literal->remembered<SurfaceShares>(m.sys.model.revision, find));
+}
+
+double diff_layer_quantity(BasicMachine& m) {
+  const NamePair names(m);
+  BasicToken* literal = names.first.literal;
+  if (!literal) return diff_layer_total(m.sys, names.first.text(), names.second_text());
+  const auto find = [&] { return diff_layer_source(m.sys, names.first.text()); };
+  return diff_layer_total(m.sys, literal->remembered<DiffLayerSource>(m.sys.model.revision, find),
+                          names.second_text());
+}
+
 double sum_of_species(BasicMachine& m) {
   const NamePair names(m);
   const auto find = [&] {
@@ -161,8 +180,8 @@ constexpr BasicKeyword FUNCTIONS[] = {
     number_function("misc1", of_name<find_misc1>),
     number_function("misc2", of_name<find_misc2>),
 
-    number_function("edl", of_name_pair<diff_layer_total>),
-    number_function("surf", of_name_pair<surf_total>),
+    number_function("edl", diff_layer_quantity),
+    number_function("surf", surface_total),
     number_function("sum_species", sum_of_species),
     number_function("sum_gas", of_name_pair<sum_match_gases>),
     number_function("sum_s_s", of_name_pair<sum_match_s_s>),

@@ -94,7 +94,8 @@ struct BasicToken {
 
   int memo_revision = 0;
   std::variant<std::monostate, BasicPosition, const Species*, const Phase*, const NamedLogk*,
-               const CalculateValue*, TotalSource, std::vector<const Species*>>
+               const CalculateValue*, TotalSource, std::vector<const Species*>, SurfaceShares,
+               DiffLayerSource>
       memo;
 };
 

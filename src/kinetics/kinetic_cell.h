@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "kinetics/kinetic_reaction.h"
+#include "numerics/stiff/dense_solver.h"
+#include "numerics/stiff/integrator.h"
 #include "reaction/cell.h"
 
 namespace lumivo {
@@ -14,6 +17,15 @@ constexpr int MAX_KINETIC_STEPS = 100'000;
 
 /// Stops the run when `steps` are more than `MAX_KINETIC_STEPS`.
 void check_kinetic_steps(Messages& msg, long long steps);
+
+/// What the stiff path keeps from one integration to the next, so that it allocates nothing once
+/// its storage fits.
+struct StiffWorkspace {
+  std::unique_ptr<StiffIntegrator> integrator;
+  DenseSolver solver;
+  StiffOptions options;
+  std::vector<double> last_equilibrated;  // the amounts of the last equilibrium reached
+};
 
 /// A cell while its kinetic reactants are integrated over one time step: what the two integrators
 /// have in common. One object serves every cell of a run, and keeps its storage in between.
@@ -58,6 +70,7 @@ class KineticCell {
 
   Reactor& reactor;
   std::vector<double> scratch;  // for the integrator's own use
+  StiffWorkspace stiff;
 
  private:
   bool equilibrate(const CellStep& step);

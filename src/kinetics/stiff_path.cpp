@@ -17,7 +17,10 @@ constexpr int MAX_INCREMENT_CUTS = 30;     // each to a tenth
 /// time step began, and its derivative the rates at the equilibrium that the cell then reaches.
 class ReactedAmounts final : public OdeSystem {
  public:
-  explicit ReactedAmounts(KineticCell& cell) : cell_(cell), comps_(cell.kinetics().comps) {}
+  ReactedAmounts(KineticCell& cell, std::vector<double>& last_equilibrated)
+      : cell_(cell), comps_(cell.kinetics().comps), last_equilibrated_(last_equilibrated) {
+    last_equilibrated_.clear();
+  }
 
   bool derivative(double /*t*/, ConstVector y, Vector rates) override {
     if (!equilibrate_at(y)) return false;
@@ -85,14 +88,27 @@ class ReactedAmounts final : public OdeSystem {
 
   KineticCell& cell_;
   std::vector<KineticsComp>& comps_;
-  std::vector<double> last_equilibrated_;
+  std::vector<double>& last_equilibrated_;
 };
 
-StiffOptions options_of(const Kinetics& kinetics) {
-  StiffOptions options{.max_order = kinetics.stiff_order,
-                       .max_steps = std::min(kinetics.stiff_steps, MAX_KINETIC_STEPS)};
+void set_options(const Kinetics& kinetics, StiffOptions& options) {
+  options.max_order = kinetics.stiff_order;
+  options.max_steps = std::min(kinetics.stiff_steps, MAX_KINETIC_STEPS);
+  options.tolerances.absolute.clear();
   for (const KineticsComp& comp : kinetics.comps) options.tolerances.absolute.push_back(comp.tol);
-  return options;
+}
+
+/// Starts the integrator of the workspace at y, making it only when it cannot be reused.
+StiffIntegrator& start_integrator(Messages& msg, StiffWorkspace& work, OdeSystem& system,
+                                  ConstVector y) {
+  std::unique_ptr<StiffIntegrator>& integrator = work.integrator;
+  const bool reusable = integrator && max_order_of(work.options) <= integrator->order_capacity();
+  if (reusable && !integrator->reinit(system, 0, y, work.options)) integrator.reset();
+  if (!reusable) integrator = StiffIntegrator::create(msg, system, 0, y, work.options);
+  // Illegal input has explained itself among the diagnostics.
+  if (!integrator) throw std::bad_alloc();
+  integrator->attach(work.solver);
+  return *integrator;
 }
 
 void announce_restart(Store& store, int steps, double elapsed, int calls) {
@@ -110,27 +126,27 @@ void announce_restart(Store& store, int steps, double elapsed, int calls) {
 void integrate_with_restarts(KineticCell& cell, double kin_time) {
   Messages& msg = cell.reactor.msg;
   const Kinetics& kinetics = cell.kinetics();
-  ReactedAmounts system(cell);
-  DenseSolver solver(
+  StiffWorkspace& work = cell.stiff;
+  ReactedAmounts system(cell, work.last_equilibrated);
+  work.solver.set_jacobian(
       [&system](const NewtonPoint& point, DenseMatrix& matrix) { system.jacobian(point, matrix); });
+  set_options(kinetics, work.options);
   std::vector<double>& y = cell.scratch;
   y.assign(kinetics.comps.size(), 0.0);
 
   long long steps = 0;
   for (int calls = 1;; ++calls) {
-    const auto integrator = StiffIntegrator::create(msg, system, 0, y, options_of(kinetics));
-    if (!integrator) throw std::bad_alloc();  // it has explained itself among the diagnostics
-    integrator->attach(solver);
-    const StiffStatus status = integrator->integrate(kin_time - system.elapsed, y).status;
-    steps += integrator->statistics().steps;
+    StiffIntegrator& integrator = start_integrator(msg, work, system, y);
+    const StiffStatus status = integrator.integrate(kin_time - system.elapsed, y).status;
+    steps += integrator.statistics().steps;
     if (status == StiffStatus::success) {
       if (system.conclude(y)) return;
       msg.warning_msg("FAIL 2 after successful integration in stiff_integrate");
     }
 
-    system.elapsed += integrator->last_good().t;
-    y = integrator->last_good().y;
-    announce_restart(cell.reactor, integrator->statistics().steps, system.elapsed, calls);
+    system.elapsed += integrator.last_good().t;
+    y = integrator.last_good().y;
+    announce_restart(cell.reactor, integrator.statistics().steps, system.elapsed, calls);
     if (calls >= kinetics.bad_step_max) msg.fatal_msg("Repeated restart of integration.");
     check_kinetic_steps(msg, steps);
   }

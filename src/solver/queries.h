@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "solver/system.h"
 
@@ -64,9 +65,31 @@ using OptionalName = std::optional<std::string_view>;
 /// Moles of an element on a surface; without a name, on the first.
 double surf_total(const System& sys, std::string_view element, OptionalName surface_name);
 
+/// A species of a surface, with the coefficient of an element in it.
+struct SurfaceShare {
+  const Species* species;
+  double coef;
+};
+/// What `surf_total` sums for an element and a surface, until the model changes.
+using SurfaceShares = std::vector<SurfaceShare>;
+SurfaceShares surface_shares(const System& sys, std::string_view element,
+                             OptionalName surface_name);
+double surf_total(const System& sys, const SurfaceShares& shares);
+
 /// "psi" (V), "charge" (eq) or "sigma" (C/m2), with 1 or 2 appended for the further planes; the
 /// "water" of the diffuse layer (kg); or the moles of an element in that layer.
 double diff_layer_total(const System& sys, std::string_view quantity, OptionalName surface_name);
+
+/// What a quantity given to `diff_layer_total` stands for, until the model changes.
+struct DiffLayerSource {
+  enum class Kind { electric, water, element };
+  Kind kind = Kind::element;
+  int electric = 0;                   // which of the electric quantities
+  std::vector<SurfaceShare> solutes;  // of an element, with its coefficient in each
+};
+DiffLayerSource diff_layer_source(const System& sys, std::string_view quantity);
+double diff_layer_total(const System& sys, const DiffLayerSource& source,
+                        OptionalName surface_name);
 
 /// The charge on a surface, eq.
 double calc_surface_charge(const System& sys, std::string_view surface_name);

@@ -119,40 +119,98 @@ double total(const System& sys, std::string_view name) {
   return total(sys, total_source(sys.db, name));
 }
 
-double surf_total(const System& sys, std::string_view element, OptionalName surface_name) {
-  if (!sys.use.surface.ptr) return 0;
+SurfaceShares surface_shares(const System& sys, std::string_view element,
+                             OptionalName surface_name) {
+  SurfaceShares shares;
   const Unknown* site = find_surface_unknown(sys.model, UnknownType::surface, surface_name);
-  if (!site) return 0;
+  if (!site) return shares;
 
   const std::string_view surface = surface_of(*site);
   const auto is_its_site = [&](const EltCoef& entry) {
     return surface_name_of(entry.element->name) == surface;
   };
-  double moles = 0;
   for (const Species* species : sys.model.s_x) {
     if (species->type == SpeciesType::surface && std::ranges::any_of(species->elts, is_its_site)) {
-      moles += species->moles * elt_list_coef(species->elts, element);
+      shares.push_back({species, elt_list_coef(species->elts, element)});
     }
   }
+  return shares;
+}
+
+double surf_total(const System& sys, const SurfaceShares& shares) {
+  if (!sys.use.surface.ptr) return 0;
+  double moles = 0;
+  for (const SurfaceShare& share : shares) moles += share.species->moles * share.coef;
   return moles;
 }
 
-double diff_layer_total(const System& sys, std::string_view quantity, OptionalName surface_name) {
+double surf_total(const System& sys, std::string_view element, OptionalName surface_name) {
+  if (!sys.use.surface.ptr) return 0;
+  return surf_total(sys, surface_shares(sys, element, surface_name));
+}
+
+namespace {
+
+/// The unknown that answers for a surface in use; null when there is none.
+const Unknown* diff_layer_unknown(const System& sys, OptionalName surface_name) {
   const Surface* surface = sys.use.surface.ptr;
-  if (!surface) return 0;
+  if (!surface) return nullptr;
   const UnknownType type =
       surface->is_electrostatic() ? UnknownType::surface_charge : UnknownType::surface;
-  const Unknown* x = find_surface_unknown(sys.model, type, surface_name);
-  if (!x) return 0;
+  return find_surface_unknown(sys.model, type, surface_name);
+}
 
-  for (const ElectricQuantity& electric : ELECTRIC_QUANTITIES) {
-    if (equal_nocase(quantity, electric.name)) {
-      return electric_quantity(sys, *x, electric, surface_name);
-    }
+std::optional<int> electric_quantity_named(std::string_view quantity) {
+  for (std::size_t i = 0; i < ELECTRIC_QUANTITIES.size(); ++i) {
+    if (equal_nocase(quantity, ELECTRIC_QUANTITIES[i].name)) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+double diff_layer_total(const System& sys, std::string_view quantity, OptionalName surface_name) {
+  const Unknown* x = diff_layer_unknown(sys, surface_name);
+  if (!x) return 0;
+  if (const std::optional<int> electric = electric_quantity_named(quantity)) {
+    return electric_quantity(sys, *x, ELECTRIC_QUANTITIES[*electric], surface_name);
   }
   if (sys.model.dl_type_x == DlType::none || !x->surface_charge) return 0;
   if (equal_nocase(quantity, "water")) return x->surface_charge->mass_water;
   return element_in_diffuse_layer(sys, *x->surface_charge, quantity);
+}
+
+DiffLayerSource diff_layer_source(const System& sys, std::string_view quantity) {
+  using Kind = DiffLayerSource::Kind;
+  if (const std::optional<int> electric = electric_quantity_named(quantity)) {
+    return {.kind = Kind::electric, .electric = *electric};
+  }
+  if (equal_nocase(quantity, "water")) return {.kind = Kind::water};
+  DiffLayerSource source;
+  for (const Species* species : sys.model.s_x) {
+    if (!species->is_solute()) continue;
+    const double coef = elt_list_coef(species->elts, quantity);
+    if (coef != 0) source.solutes.push_back({species, coef});
+  }
+  return source;
+}
+
+double diff_layer_total(const System& sys, const DiffLayerSource& source,
+                        OptionalName surface_name) {
+  using Kind = DiffLayerSource::Kind;
+  const Unknown* x = diff_layer_unknown(sys, surface_name);
+  if (!x) return 0;
+  if (source.kind == Kind::electric) {
+    return electric_quantity(sys, *x, ELECTRIC_QUANTITIES[source.electric], surface_name);
+  }
+  if (sys.model.dl_type_x == DlType::none || !x->surface_charge) return 0;
+  if (source.kind == Kind::water) return x->surface_charge->mass_water;
+  double moles = 0;
+  for (const SurfaceShare& solute : source.solutes) {
+    moles += solute.coef *
+             diffuse_layer_moles(sys, *x->surface_charge, *solute.species, solute.species->erm_ddl);
+  }
+  return moles;
 }
 
 double calc_surface_charge(const System& sys, std::string_view surface_name) {

@@ -7,7 +7,9 @@
 namespace lumivo::testing {
 namespace {
 
+using ::testing::DoubleNear;
 using ::testing::HasSubstr;
+using ::testing::Pointwise;
 
 struct Answer {
   std::string expression;
@@ -221,6 +223,30 @@ TEST(BasicChemistry, DoubleLayer) {
       });
 }
 
+// The species that a literal name stands for are found again when the model changes.
+TEST(BasicChemistry, SurfaceTotalsFollowTheModel) {
+  TestRun run;
+  run.user_punch.in_every_row = true;
+  run.simulate(std::string(ACID_ZINC_WATER) + R"(
+SURFACE 1
+  Hfo_wOH 2e-3 600 1
+SELECTED_OUTPUT
+  -reset false
+USER_PUNCH
+  -headings balance named
+  10 e$ = "Zn"
+  20 PUNCH SURF("Zn", "Hfo") + TOT("Zn") * TOT("water"), SURF("Zn", "Hfo") - SURF(e$, "Hfo")
+END
+USE solution 1
+SURFACE 2
+  Hfo_wOH 2e-3 600 1
+  Hfo_sOH 5e-5
+END
+)");
+  EXPECT_THAT(run.selected("balance"), Pointwise(DoubleNear(1e-12), {1e-5, 1e-5, 1e-5}));
+  EXPECT_THAT(run.selected("named"), Pointwise(DoubleNear(0), {0.0, 0.0, 0.0}));
+}
+
 TEST(BasicChemistry, DiffuseLayerBalancesTheSurface) {
   TestRun run;
   expect_answers(
@@ -235,6 +261,46 @@ TEST(BasicChemistry, DiffuseLayerBalancesTheSurface) {
           {"SYS('Br')", 0.001},
           {"RXN", 0.001},
       });
+}
+
+TEST(BasicChemistry, DiffuseLayerTotalsFollowTheModel) {
+  TestRun run;
+  run.user_punch.in_every_row = true;
+  // The sulfate of the second water brings NaSO4- into the model, and into the layer.
+  run.simulate(R"(
+SOLUTION 1
+  units mol/kgw
+  pH 6
+  Na 0.01
+  Cl 0.01 charge
+SURFACE 1
+  -equilibrate 1
+  Hfo_wOH 2e-3 600 1
+  -donnan 1e-8
+SELECTED_OUTPUT
+  -reset false
+  -high_precision
+USER_PUNCH
+  -headings layer named
+  10 e$ = "Na"
+  20 PUNCH EDL("Na", "Hfo"), EDL("Na", "Hfo") - EDL(e$, "Hfo")
+END
+SOLUTION 2
+  units mol/kgw
+  pH 6
+  Na 0.1
+  S(6) 0.05 charge
+SURFACE 2
+  -equilibrate 2
+  Hfo_wOH 2e-3 600 1
+  -donnan 1e-8
+END
+)");
+  // A name found once per model and one found at each call give the same amount.
+  const std::vector<double> layer = run.selected("layer");
+  ASSERT_EQ(layer.size(), 6U);
+  EXPECT_GT(layer.back(), 0);
+  EXPECT_THAT(run.selected("named"), Pointwise(DoubleNear(0), std::vector<double>(6, 0.0)));
 }
 
 TEST(BasicChemistry, ASpeciesOnTwoSiteTypesIsChargedOnce) {

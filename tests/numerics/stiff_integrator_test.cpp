@@ -200,6 +200,30 @@ TEST(StiffIntegrator, StartsAfreshFromTheLastGoodState) {
   EXPECT_THAT(problem.diagnostics(), HasSubstr("increase maximum method order from 3 to 4."));
 }
 
+// An integrator keeps its storage from one problem to the next, and nothing else.
+TEST(StiffIntegrator, RestartedOnAnotherProblemGoesAsANewOneWould) {
+  const StiffOptions stiff{.tolerances = {1e-8, {1e-10, 1e-14, 1e-10}}};
+  const StiffOptions loose{.tolerances = LOOSE, .max_order = 3};
+  Problem reused(robertson, {1, 0, 0}, stiff);
+  ASSERT_EQ(reused.run_to(40), StiffStatus::success);
+
+  const auto solve_again = [&](Slope slope, const Values& y0, const StiffOptions& options) {
+    Problem fresh(slope, y0, options);
+    ASSERT_EQ(fresh.run_to(10), StiffStatus::success);
+    reused.slope = slope;
+    reused.y = y0;
+    ASSERT_TRUE(reused.integrator->reinit(reused, 0, reused.y, options));
+    reused.integrator->attach(reused.solver);
+    ASSERT_EQ(reused.run_to(10), StiffStatus::success);
+    EXPECT_EQ(reused.y, fresh.y);
+    EXPECT_EQ(reused.statistics().steps, fresh.statistics().steps);
+    EXPECT_EQ(reused.statistics().evaluations, fresh.statistics().evaluations);
+    EXPECT_EQ(reused.integrator->last_good().y, fresh.integrator->last_good().y);
+  };
+  solve_again(oscillator, {0, 1}, loose);
+  solve_again(robertson, {1, 0, 0}, stiff);
+}
+
 TEST(StiffIntegrator, CheckpointIsAnAcceptedStateWhenAttemptsFail) {
   // The slope jumps at t = 1, so an attempt across it ends far from the solution.
   const auto slope = [](double t, ConstVector, Vector ydot) { ydot[0] = t < 1 ? 1 : 1e6; };

@@ -20,13 +20,27 @@ double gamma_of(const CorrectorEquation& equation) {
 }  // namespace
 
 Corrector::Corrector(OdeSystem& system, StiffCounters& counters, Multistep method, std::size_t size)
-    : system_(system),
-      counters_(counters),
-      method_(method),
-      y_(size),
-      f_(size),
-      update_(size),
-      correction_(size) {}
+    : system_(&system), counters_(counters), method_(method) {
+  restart(system, method, size);
+}
+
+void Corrector::restart(OdeSystem& system, Multistep method, std::size_t size) {
+  system_ = &system;
+  method_ = method;
+  y_.assign(size, 0);
+  f_.assign(size, 0);
+  update_.assign(size, 0);
+  correction_.assign(size, 0);
+  correction_norm_ = 0;
+  iterations_ = 0;
+  last_update_norm_ = 0;
+  convergence_rate_ = 1;
+  gamma_ = 0;
+  has_setup_ = false;
+  setup_gamma_ = 0;
+  setup_step_ = 0;
+  jacobian_current_ = false;
+}
 
 void Corrector::begin_iteration(const CorrectorEquation& equation) {
   vector_const(0, correction_);
@@ -36,7 +50,7 @@ void Corrector::begin_iteration(const CorrectorEquation& equation) {
 
 bool Corrector::evaluate(const CorrectorEquation& equation, ConstVector y) {
   ++counters_.evaluations;
-  return system_.derivative(equation.predicted.time(), y, f_);
+  return system_->derivative(equation.predicted.time(), y, f_);
 }
 
 void Corrector::form_residual(const CorrectorEquation& equation) {
@@ -75,7 +89,7 @@ CorrectorResult Corrector::solve_functional(const CorrectorEquation& equation) {
 }
 
 NewtonPoint Corrector::point(const CorrectorEquation& equation, ConstVector y) const {
-  return {.system = system_,
+  return {.system = *system_,
           .counters = counters_,
           .method = method_,
           .t = equation.predicted.time(),
@@ -138,7 +152,7 @@ CorrectorResult Corrector::solve_newton(const CorrectorEquation& equation, Linea
 
     const NewtonOutcome outcome = iterate_newton(equation, solver);
     // However it ended, an iterate at which f does not exist calls for a shorter step.
-    if (!system_.probe(equation.predicted.time(), y_)) break;
+    if (!system_->probe(equation.predicted.time(), y_)) break;
     if (outcome == NewtonOutcome::converged) return CorrectorResult::converged;
     if (outcome == NewtonOutcome::solve_failed) return CorrectorResult::solve_failed;
     if (outcome == NewtonOutcome::no_derivative || jacobian_current_ || !solver.needs_setup())

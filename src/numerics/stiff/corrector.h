@@ -25,6 +25,9 @@ class Corrector {
  public:
   Corrector(OdeSystem& system, StiffCounters& counters, Multistep method, std::size_t size);
 
+  /// Starts on another problem, keeping the storage when it is large enough.
+  void restart(OdeSystem& system, Multistep method, std::size_t size);
+
   CorrectorResult solve_functional(const CorrectorEquation& equation);
   /// By a modified Newton iteration, whose matrix serves for several steps.
   CorrectorResult solve_newton(const CorrectorEquation& equation, LinearSolver& solver);
@@ -49,7 +52,7 @@ class Corrector {
   LinearResult set_up(const CorrectorEquation& equation, LinearSolver& solver, SetupReason reason);
   NewtonOutcome iterate_newton(const CorrectorEquation& equation, LinearSolver& solver);
 
-  OdeSystem& system_;
+  OdeSystem* system_;
   StiffCounters& counters_;
   Multistep method_;
 

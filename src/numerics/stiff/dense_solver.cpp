@@ -40,7 +40,7 @@ void dense_dq_jacobian(const NewtonPoint& point, DenseMatrix& jacobian) {
 }
 
 bool DenseSolver::init(std::size_t size) {
-  jacobian_ = DenseMatrix(size);
+  if (jacobian_.size() != size) jacobian_ = DenseMatrix(size);
   pivots_.resize(size);
   jacobian_step_ = 0;
   jacobian_evaluations_ = 0;

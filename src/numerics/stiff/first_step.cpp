@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "numerics/powers.h"
 
@@ -26,9 +25,10 @@ double longest_step(const InitialState& start, double span) {
 }
 
 /// The norm of the second derivative over an Euler step; none if f does not exist at its end.
-std::optional<double> curvature(OdeSystem& system, const InitialState& start, double step) {
-  std::vector<double> y(start.y.size());
-  std::vector<double> change(start.y.size());
+std::optional<double> curvature(OdeSystem& system, const InitialState& start, double step,
+                                Vector work) {
+  const Vector y = work.first(start.y.size());
+  const Vector change = work.subspan(start.y.size(), start.y.size());
   vector_linear_sum(1, start.y, step, start.slope, y);
   if (!system.derivative(start.t + step, y, change)) return std::nullopt;
   vector_linear_sum(1, change, -1, start.slope, change);
@@ -38,7 +38,7 @@ std::optional<double> curvature(OdeSystem& system, const InitialState& start, do
 }  // namespace
 
 std::optional<double> estimate_first_step(OdeSystem& system, const InitialState& start, double tout,
-                                          StiffCounters& counters) {
+                                          StiffCounters& counters, Vector work) {
   const double span = std::abs(tout - start.t);
   const double roundoff = unit_roundoff() * std::max(std::abs(start.t), std::abs(tout));
   if (span == 0 || span < 2 * roundoff) return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<double> estimate_first_step(OdeSystem& system, const InitialState&
   // When f exists nowhere ahead, the first step is left to report the failure.
   for (int trials = 0, halvings = 0; trials < MAX_TRIALS && halvings < MAX_HALVINGS;) {
     ++counters.evaluations;
-    const std::optional<double> norm = curvature(system, start, direction * trial);
+    const std::optional<double> norm = curvature(system, start, direction * trial, work);
     if (!norm) {
       trial /= 2;
       ++halvings;

@@ -15,8 +15,9 @@ struct InitialState {
 };
 
 /// A first step toward `tout` whose error at order 1 is well within the tolerance, from a few
-/// estimates of the second derivative. None when `tout` cannot be told from the initial time.
+/// estimates of the second derivative, in a `work` of twice the size of y. None when `tout` cannot
+/// be told from the initial time.
 std::optional<double> estimate_first_step(OdeSystem& system, const InitialState& start, double tout,
-                                          StiffCounters& counters);
+                                          StiffCounters& counters, Vector work);
 
 }  // namespace lumivo

@@ -6,12 +6,15 @@
 
 namespace lumivo {
 
-History::History(double t0, ConstVector y0, int max_order)
-    : size_(y0.size()),
-      max_order_(max_order),
-      time_(t0),
-      time_before_prediction_(t0),
-      terms_(size_ * (max_order + 1)) {
+void History::reset(double t0, ConstVector y0, int max_order) {
+  size_ = y0.size();
+  max_order_ = max_order;
+  order_ = 1;
+  time_ = t0;
+  time_before_prediction_ = t0;
+  step_ = 0;
+  past_steps_ = {};
+  terms_.assign(size_ * (max_order + 1), 0);
   std::ranges::copy(y0, terms_.begin());
 }
 

@@ -14,7 +14,10 @@ using Polynomial = std::array<double, MAX_ADAMS_ORDER + 2>;
 /// is step^j / j! times the j-th derivative.
 class History {
  public:
-  History(double t0, ConstVector y0, int max_order);
+  History(double t0, ConstVector y0, int max_order) { reset(t0, y0, max_order); }
+
+  /// Starts afresh at y0, keeping the storage when it is large enough.
+  void reset(double t0, ConstVector y0, int max_order);
 
   int order() const { return order_; }
   int max_order() const { return max_order_; }
@@ -49,11 +52,11 @@ class History {
   /// Has a root at 0 and at each of the last `count` points before it.
   Polynomial vanishing_at_past_points(int count) const;
 
-  std::size_t size_;
-  int max_order_;
+  std::size_t size_ = 0;
+  int max_order_ = 0;
   int order_ = 1;
-  double time_;
-  double time_before_prediction_;
+  double time_ = 0;
+  double time_before_prediction_ = 0;
   double step_ = 0;
   std::array<double, MAX_ADAMS_ORDER + 1> past_steps_{};
   std::vector<double> terms_;

@@ -22,11 +22,6 @@ bool refuse(Messages& msg, Format<Args...> format, const Args&... args) {
   return false;
 }
 
-int max_order_of(const StiffOptions& options) {
-  const int highest = options.method == Multistep::bdf ? MAX_BDF_ORDER : MAX_ADAMS_ORDER;
-  return options.max_order > 0 ? std::min(options.max_order, highest) : highest;
-}
-
 bool check_tolerances(Messages& msg, const Tolerances& tolerances, std::size_t size) {
   if (tolerances.relative < 0) {
     return refuse(msg, "stiff_create/stiff_reinit-- *reltol=%g < 0 illegal.\n\n",
@@ -51,45 +46,61 @@ bool set_error_weights(const Tolerances& tolerances, ConstVector y, Vector weigh
   return true;
 }
 
+bool all_tolerated(const Tolerances& tolerances, ConstVector y) {
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    if (tolerances.relative * std::abs(y[i]) + tolerances.absolute_of(i) <= 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int max_order_of(const StiffOptions& options) {
+  const int highest = options.method == Multistep::bdf ? MAX_BDF_ORDER : MAX_ADAMS_ORDER;
+  return options.max_order > 0 ? std::min(options.max_order, highest) : highest;
+}
 
 std::unique_ptr<StiffIntegrator> StiffIntegrator::create(Messages& msg, OdeSystem& system,
                                                          double t0, ConstVector y0,
                                                          StiffOptions options) {
   std::unique_ptr<StiffIntegrator> integrator(new StiffIntegrator(msg, max_order_of(options)));
-  if (!integrator->reinit(system, t0, y0, std::move(options))) return nullptr;
+  if (!integrator->reinit(system, t0, y0, options)) return nullptr;
   return integrator;
 }
 
-bool StiffIntegrator::reinit(OdeSystem& system, double t0, ConstVector y0, StiffOptions options) {
+bool StiffIntegrator::reinit(OdeSystem& system, double t0, ConstVector y0,
+                             const StiffOptions& options) {
   if (y0.empty()) return refuse(msg_, "stiff_create/stiff_reinit-- N=%ld < 1 illegal.\n\n", 0);
   if (!check_tolerances(msg_, options.tolerances, y0.size())) return false;
-  options.max_order = max_order_of(options);
-  if (options.max_order > order_capacity_) {
+  const int max_order = max_order_of(options);
+  if (max_order > order_capacity_) {
     return refuse(msg_,
                   "stiff_reinit-- Illegal attempt to increase maximum method order from %d to "
                   "%d.\n\n",
-                  order_capacity_, options.max_order);
+                  order_capacity_, max_order);
   }
-  std::vector<double> weights(y0.size());
-  if (!set_error_weights(options.tolerances, y0, weights)) {
+  if (!all_tolerated(options.tolerances, y0)) {
     return refuse(msg_,
                   "stiff_create/stiff_reinit-- Some initial ewt component = 0.0 illegal.\n\n");
   }
-  if (options.max_steps <= 0) options.max_steps = DEFAULT_MAX_STEPS;
-  if (options.max_stall_warnings == 0) options.max_stall_warnings = DEFAULT_STALL_WARNINGS;
 
   system_ = &system;
   solver_ready_ = false;
-  options_ = std::move(options);
-  weights_ = std::move(weights);
+  options_ = options;
+  options_.max_order = max_order;
+  if (options_.max_steps <= 0) options_.max_steps = DEFAULT_MAX_STEPS;
+  if (options_.max_stall_warnings == 0) options_.max_stall_warnings = DEFAULT_STALL_WARNINGS;
+  weights_.resize(y0.size());
+  set_error_weights(options_.tolerances, y0, weights_);
   stall_warnings_ = 0;
   statistics_ = {};
   statistics_.time = t0;
   statistics_.real_workspace = y0.size() * (options_.max_order + 1 + WORK_VECTORS);
-  // y0 may be a view of this integrator's own checkpoint.
-  const std::vector<double> start(y0.begin(), y0.end());
-  stepper_.emplace(msg_, system, options_, t0, start);
+  if (stepper_) {
+    stepper_->restart(system, options_, t0, y0);
+  } else {
+    stepper_.emplace(msg_, system, options_, t0, y0);
+  }
   return true;
 }
 
@@ -154,8 +165,8 @@ bool StiffIntegrator::start(double tout) {
   const double t0 = history.time();
   system_->reached(t0, 0);
   // Should f not exist here, the first step will find that out.
-  std::vector<double> slope(weights_.size());
-  system_->derivative(t0, history.term(0), slope);
+  slope_.assign(weights_.size(), 0);
+  system_->derivative(t0, history.term(0), slope_);
   stepper_->counters.evaluations = 1;
 
   std::optional<double> step = options_.first_step;
@@ -164,14 +175,15 @@ bool StiffIntegrator::start(double tout) {
                   tout - t0);
   }
   if (*step == 0) {
-    const InitialState state{t0, history.term(0), slope, weights_, options_.tolerances};
-    step = estimate_first_step(*system_, state, tout, stepper_->counters);
+    const InitialState state{t0, history.term(0), slope_, weights_, options_.tolerances};
+    first_step_.resize(2 * weights_.size());
+    step = estimate_first_step(*system_, state, tout, stepper_->counters, first_step_);
   }
   if (step.value_or(0) == 0) {
     return refuse(msg_, "stiff_integrate-- tout=%g too close to t0=%g to start integration.\n\n",
                   tout, t0);
   }
-  history.start(slope, stepper_->control.within_limits(*step));
+  history.start(slope_, stepper_->control.within_limits(*step));
   return true;
 }
 

@@ -31,6 +31,9 @@ struct StiffStatistics : StiffCounters {
   std::size_t real_workspace = 0;
 };
 
+/// The highest order that the options allow their method.
+int max_order_of(const StiffOptions& options);
+
 /// Solves an initial-value problem by linear multistep formulas of variable step and order. Faults
 /// of the input are explained as `OutputKind::integrator`, and failed steps as warnings.
 class StiffIntegrator {
@@ -38,9 +41,12 @@ class StiffIntegrator {
   /// Null when the input is illegal. The system must outlive the integrator.
   static std::unique_ptr<StiffIntegrator> create(Messages& msg, OdeSystem& system, double t0,
                                                  ConstVector y0, StiffOptions options);
-  /// Starts on another problem with the same linear solver, at no higher maximum order. Illegal
-  /// input answers false and changes nothing.
-  bool reinit(OdeSystem& system, double t0, ConstVector y0, StiffOptions options);
+  /// Starts on another problem with the same linear solver, at no higher maximum order, keeping
+  /// the storage when it is large enough. Illegal input answers false and changes nothing.
+  bool reinit(OdeSystem& system, double t0, ConstVector y0, const StiffOptions& options);
+
+  /// The highest maximum order that `reinit` accepts.
+  int order_capacity() const { return order_capacity_; }
 
   /// Newton iteration needs one; it must outlive its use.
   void attach(LinearSolver& solver) {
@@ -84,6 +90,8 @@ class StiffIntegrator {
   StiffOptions options_;
   std::optional<Stepper> stepper_;
   std::vector<double> weights_;
+  std::vector<double> slope_;       // at the start
+  std::vector<double> first_step_;  // room for estimating it
   StiffStatistics statistics_;
   int stall_warnings_ = 0;
 };

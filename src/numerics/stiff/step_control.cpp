@@ -29,6 +29,19 @@ double ratio_for(double error, int order) {
 
 }  // namespace
 
+void StepControl::restart() {
+  min_step = 0;
+  max_step = 0;
+  order_wait_ = 2;
+  failed_ = false;
+  first_ = true;
+  max_growth_ = FIRST_GROWTH;
+  lower_order_ratio_ = 0;
+  saved_correction_.clear();
+  saved_next_term_ = 0;
+  difference_.clear();
+}
+
 double StepControl::within_limits(double step) const {
   const double length = max_step > 0 ? std::min(std::abs(step), max_step) : std::abs(step);
   return std::copysign(std::max(length, min_step), step);

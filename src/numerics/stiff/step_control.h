@@ -24,6 +24,9 @@ struct AcceptedStep {
 /// Chooses step lengths and orders, each ratio being to the current step.
 class StepControl {
  public:
+  /// As at the start of a problem, keeping the storage.
+  void restart();
+
   /// The nearest length to `step` that the limits allow.
   double within_limits(double step) const;
   bool at_min_step(double step) const;

@@ -18,16 +18,32 @@ constexpr int ORDER_WAIT_AFTER_RESTART = 10;  // steps
 Stepper::Stepper(Messages& msg, OdeSystem& system, const StiffOptions& options, double t0,
                  ConstVector y0)
     : history(t0, y0, options.max_order),
-      last_good{t0, {y0.begin(), y0.end()}},
-      previous_good(last_good),
       msg_(msg),
-      system_(system),
+      system_(&system),
       method_(options.method),
-      corrector_(system, counters, options.method, y0.size()),
-      local_error_(y0.size()) {
+      corrector_(system, counters, options.method, y0.size()) {
+  restart(system, options, t0, y0);
+}
+
+void Stepper::restart(OdeSystem& system, const StiffOptions& options, double t0, ConstVector y0) {
+  history.reset(t0, y0, options.max_order);
+  control.restart();
   control.min_step = std::max(options.min_step, 0.0);
   control.max_step = std::max(options.max_step, 0.0);
+  counters = {};
+  // From the history, for y0 may be a view of a checkpoint.
+  last_good.t = t0;
+  last_good.y.assign(history.term(0).begin(), history.term(0).end());
+  previous_good.t = t0;
+  previous_good.y.assign(history.term(0).begin(), history.term(0).end());
+  system_ = &system;
+  method_ = options.method;
+  corrector_.restart(system, options.method, y0.size());
+  stability_.reset();
   if (options.detect_stability_limit && method_ == Multistep::bdf) stability_.emplace();
+  plan_ = {};
+  last_order_ = 0;
+  local_error_.assign(y0.size(), 0);
 }
 
 StiffStatus Stepper::step(ConstVector weights, LinearSolver* solver) {
@@ -83,7 +99,7 @@ void Stepper::rescale(double ratio) {
 }
 
 void Stepper::take_checkpoint() {
-  if (!system_.probe(history.time(), history.term(0))) return;
+  if (!system_->probe(history.time(), history.term(0))) return;
   std::swap(previous_good, last_good);
   last_good.t = history.time();
   std::ranges::copy(history.term(0), last_good.y.begin());
@@ -108,13 +124,13 @@ void Stepper::retreat_after_error_test(double error, int failures) {
 void Stepper::restart_from_slope(double ratio) {
   rescale(ratio);
   control.hold_order(ORDER_WAIT_AFTER_RESTART);
-  std::vector<double> slope(local_error_.size());
+  slope_.resize(local_error_.size());
   ++counters.evaluations;
-  if (!system_.derivative(history.time(), history.term(0), slope)) {
+  if (!system_->derivative(history.time(), history.term(0), slope_)) {
     msg_.output_msg(OutputKind::integrator, "stiff_error_test");
     msg_.fatal_msg("stiff_error_test");
   }
-  history.start(slope, history.step());
+  history.start(slope_, history.step());
 }
 
 void Stepper::accept(const AcceptedStep& accepted) {

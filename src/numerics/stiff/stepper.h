@@ -15,6 +15,8 @@ class Stepper {
  public:
   /// The options must be valid, with their defaults filled in.
   Stepper(Messages& msg, OdeSystem& system, const StiffOptions& options, double t0, ConstVector y0);
+  /// Starts on another problem as if newly made, keeping the storage when it is large enough.
+  void restart(OdeSystem& system, const StiffOptions& options, double t0, ConstVector y0);
   Stepper(const Stepper&) = delete;
   Stepper& operator=(const Stepper&) = delete;
 
@@ -44,13 +46,14 @@ class Stepper {
   void accept(const AcceptedStep& accepted);
 
   Messages& msg_;
-  OdeSystem& system_;
+  OdeSystem* system_;
   Multistep method_;
   Corrector corrector_;
   std::optional<StabilityMonitor> stability_;
   StepPlan plan_;
   int last_order_ = 0;
   std::vector<double> local_error_;
+  std::vector<double> slope_;
 };
 
 }  // namespace lumivo

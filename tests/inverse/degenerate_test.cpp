@@ -1,4 +1,7 @@
-#include <regex>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include "inverse/inverse_run.h"
 
@@ -236,18 +239,25 @@ INVERSE_MODELING 1
         Halite
 )";
 
-/// The adjusted amount of an element in each solution of the first model that the report shows.
+/// The adjusted amount of an element in each solution of the first model that the report shows: the
+/// last word of a line "element  original  +  adjustment  =  adjusted" under "Solution n: ".
 std::map<int, double> first_adjusted(const std::string& report, const std::string& element) {
-  const std::regex solution(R"(\nSolution (\d+): \n)");
-  const std::regex amount("\n +" + element + " +\\S+ +\\+ +\\S+ += +(\\S+)\n");
   std::map<int, double> adjusted;
-  const std::string first = report.substr(0, report.find("Sum of residuals"));
-  for (auto block = std::sregex_iterator(first.begin(), first.end(), solution);
-       block != std::sregex_iterator(); ++block) {
-    std::smatch found;
-    const auto from = first.begin() + block->position() + block->length();
-    if (std::regex_search(from, first.end(), found, amount)) {
-      adjusted[std::stoi((*block)[1])] = std::stod(found[1]);
+  std::istringstream lines(report.substr(0, report.find("Sum of residuals")));
+  std::optional<int> solution;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream header(line);
+    std::string word, colon;
+    int number = 0;
+    if (header >> word >> number >> colon && word == "Solution" && colon == ":") {
+      solution = number;
+      continue;
+    }
+    std::istringstream words(line);
+    std::string name, original, plus, change, equals, amount;
+    if (solution && words >> name >> original >> plus >> change >> equals >> amount &&
+        name == element && plus == "+" && equals == "=" && !adjusted.contains(*solution)) {
+      adjusted[*solution] = std::stod(amount);
     }
   }
   return adjusted;

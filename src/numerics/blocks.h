@@ -13,6 +13,16 @@ using Block [[gnu::vector_size(BLOCK_SIZE * sizeof(double)), gnu::aligned(aligno
 
 inline Block& block_at(double* first) { return *reinterpret_cast<Block*>(first); }
 
+inline const Block& block_at(const double* first) { return *reinterpret_cast<const Block*>(first); }
+
+/// Copies `count` numbers in place of the library's copy, whose call costs more than a short row.
+inline void copy_short(const double* from, std::ptrdiff_t count, double* to) {
+  for (; count >= BLOCK_SIZE; count -= BLOCK_SIZE) {
+    block_at(to + count - BLOCK_SIZE) = block_at(from + count - BLOCK_SIZE);
+  }
+  while (count-- > 0) to[count] = from[count];
+}
+
 /// The least multiple of the block size that holds `count` numbers.
 constexpr std::ptrdiff_t whole_blocks(std::ptrdiff_t count) {
   return (count + BLOCK_SIZE - 1) / BLOCK_SIZE * BLOCK_SIZE;

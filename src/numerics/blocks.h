@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 
 // Arithmetic on four numbers at a time. Each of the four is rounded as it would be alone, so
@@ -13,21 +12,6 @@ using Block [[gnu::vector_size(BLOCK_SIZE * sizeof(double)), gnu::aligned(aligno
     double;
 
 inline Block& block_at(double* first) { return *reinterpret_cast<Block*>(first); }
-
-inline const Block& block_at(const double* first) { return *reinterpret_cast<const Block*>(first); }
-
-/// Copies `count` numbers in place of the library's copy, whose call costs more than a short row.
-/// The first block may overlap the others.
-inline void copy_short(const double* from, std::ptrdiff_t count, double* to) {
-  if (count < BLOCK_SIZE) {
-    std::copy_n(from, count, to);
-    return;
-  }
-  for (std::ptrdiff_t end = count; end > BLOCK_SIZE; end -= BLOCK_SIZE) {
-    block_at(to + end - BLOCK_SIZE) = block_at(from + end - BLOCK_SIZE);
-  }
-  block_at(to) = block_at(from);
-}
 
 /// The least multiple of the block size that holds `count` numbers.
 constexpr std::ptrdiff_t whole_blocks(std::ptrdiff_t count) {

@@ -118,7 +118,7 @@ class Simplex {
     double* entries = down_costs_ + stride_;
     for (int i = 0; i < count_rows_; ++i, given += n_ + 2, entries += stride_) {
       block_at(entries + n_ + 1 - stride_) = Block{};
-      copy_short(given, n_ + 1, entries);
+      std::copy_n(given, n_ + 1, entries);
       rows_[i] = {entries, n_ + i, side_of(entries[n_]), false};
     }
   }

@@ -278,6 +278,8 @@ class Simplex {
           ++beyond;
         }
       }
+      // Ratios that are not numbers never come within reach, and no row could leave.
+      if (beyond == end - breakpoints_) return nullptr;
       if (bland_ || gain - drop <= toler_ || beyond == 0) {
         const Breakpoint* leaving = leaving_row(end, reach, largest);
         Row& row = *leaving->row;

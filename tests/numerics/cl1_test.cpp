@@ -344,6 +344,12 @@ TEST(Cl1, StopsWhenOnlyNegligibleElementsCouldPivot) {
   EXPECT_EQ(solve({.n = 1, .fit = faint}).kode, L1Status::rounding);
 }
 
+TEST(Cl1, EndsWhenTheRowsHoldNoNumbers) {
+  EXPECT_EQ(solve({.n = 1, .fit = {{1, NAN}, {1, NAN}}}).kode, L1Status::rounding);
+  EXPECT_EQ(solve({.n = 2, .fit = {{1, 1, NAN}, {1, -1, 2}, {2, 1, NAN}}}).kode,
+            L1Status::rounding);
+}
+
 TEST(Cl1, ABoundThatANegligibleElementBrokeIsKeptBySolvingAgainRescaled) {
   const Answer answer = solve({.n = 1, .fit = {{1, 1e6}}, .inequalities = {{1e-12, 0}}});
   EXPECT_EQ(answer.kode, L1Status::optimal);

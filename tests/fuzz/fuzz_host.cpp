@@ -33,14 +33,6 @@ constexpr std::chrono::milliseconds TIME_PER_EFFORT{1000};
 std::map<std::string, std::string, std::less<>> databases;
 long effort = 1;
 
-void load_databases(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::ostringstream text;
-    text << std::ifstream(entry.path()).rdbuf();
-    databases[entry.path().filename()] = text.str();
-  }
-}
-
 /// The steering bytes, then zeros.
 class Controls {
  public:
@@ -207,9 +199,8 @@ class Host {
 extern "C" [[gnu::visibility("default")]] int LLVMFuzzerInitialize(int* /*argc*/,
                                                                    char*** /*argv*/) {
   using namespace lumivo::fuzz;
-  load_databases(LUMIVO_SOURCE_DIR "/tests/data");
-  load_databases(LUMIVO_SOURCE_DIR "/examples/databases");
-  if (const char* factor = std::getenv("FUZZ_EFFORT")) effort = std::atol(factor);
+  databases = read_databases(LUMIVO_SOURCE_DIR);
+  effort = effort_setting();
   return 0;
 }
 

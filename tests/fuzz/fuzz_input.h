@@ -1,6 +1,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +30,26 @@ inline std::vector<std::string_view> split_lines(std::string_view text) {
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   return lines;
+}
+
+/// The databases that an input may name, by file name: those of the tests and of the examples.
+inline std::map<std::string, std::string, std::less<>> read_databases(
+    const std::filesystem::path& source) {
+  std::map<std::string, std::string, std::less<>> databases;
+  for (const char* folder : {"tests/data", "examples/databases"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(source / folder)) {
+      std::ostringstream text;
+      text << std::ifstream(entry.path()).rdbuf();
+      databases[entry.path().filename()] = text.str();
+    }
+  }
+  return databases;
+}
+
+/// FUZZ_EFFORT multiplies the time and the polls that a call may take; 1 when it is not set.
+inline long effort_setting() {
+  const char* factor = std::getenv("FUZZ_EFFORT");
+  return factor ? std::atol(factor) : 1;
 }
 
 }  // namespace lumivo::fuzz

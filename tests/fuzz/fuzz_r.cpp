@@ -86,17 +86,16 @@ SEXP lines_in_r(const std::vector<std::string_view>& lines) {
   return vector;
 }
 
-void load_databases(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::ostringstream text;
-    text << std::ifstream(entry.path()).rdbuf();
-    const std::string whole = text.str();
+/// Each database as a character vector of its lines without their comments, kept from R's
+/// collector.
+void load_databases() {
+  for (const auto& [name, whole] : read_databases(LUMIVO_SOURCE_DIR)) {
     std::vector<std::string_view> lines;
     for (std::string_view line : split_lines(whole))
       lines.push_back(line.substr(0, line.find('#')));
     SEXP vector = lines_in_r(lines);
     R_PreserveObject(vector);
-    databases[entry.path().filename()] = vector;
+    databases[name] = vector;
   }
 }
 
@@ -340,11 +339,10 @@ void start_r() {
 extern "C" [[gnu::visibility("default")]] int LLVMFuzzerInitialize(int* /*argc*/,
                                                                    char*** /*argv*/) {
   using namespace lumivo::fuzz;
-  if (const char* factor = std::getenv("FUZZ_EFFORT")) effort = std::atol(factor);
+  effort = effort_setting();
   verbose = std::getenv("FUZZ_VERBOSE") != nullptr;
   start_r();
-  load_databases(LUMIVO_SOURCE_DIR "/tests/data");
-  load_databases(LUMIVO_SOURCE_DIR "/examples/databases");
+  load_databases();
   return 0;
 }
 

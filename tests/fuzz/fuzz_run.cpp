@@ -31,14 +31,6 @@ std::map<std::string, std::string, std::less<>> databases;
 long effort = 1;
 bool verbose = false;
 
-void load_databases(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::ostringstream text;
-    text << std::ifstream(entry.path()).rdbuf();
-    databases[entry.path().filename()] = text.str();
-  }
-}
-
 /// The rest of the line that a mark begins.
 std::string_view marked(std::string_view text, std::string_view mark) {
   const std::size_t at = text.find(mark);
@@ -172,9 +164,8 @@ void run_input(const Input& input) {
 extern "C" [[gnu::visibility("default")]] int LLVMFuzzerInitialize(int* /*argc*/,
                                                                    char*** /*argv*/) {
   using namespace lumivo::fuzz;
-  load_databases(LUMIVO_SOURCE_DIR "/tests/data");
-  load_databases(LUMIVO_SOURCE_DIR "/examples/databases");
-  if (const char* factor = std::getenv("FUZZ_EFFORT")) effort = std::atol(factor);
+  databases = read_databases(LUMIVO_SOURCE_DIR);
+  effort = effort_setting();
   verbose = std::getenv("FUZZ_VERBOSE") != nullptr;
   return 0;
 }

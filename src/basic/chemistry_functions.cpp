@@ -122,14 +122,28 @@ BasicVariable& read_receiver(BasicMachine& m, Holds holds, std::string_view erro
   return *m.token++->variable;
 }
 
-double system_total_with_lists(BasicMachine& m, std::string_view request) {
+/// What a request of SYS stands for: for a literal, found once per model.
+const SystemTotalSource& source_of_request(BasicMachine& m, const BasicName& request) {
+  if (!request.literal) {
+    system_total_source(m.sys, request.text(), m.system_source);
+    return m.system_source;
+  }
+  const auto find = [&] {
+    SystemTotalSource source;
+    system_total_source(m.sys, request.text(), source);
+    return source;
+  };
+  return request.literal->remembered<SystemTotalSource>(m.sys.model.revision, find);
+}
+
+double system_total_with_lists(BasicMachine& m, const BasicName& request) {
   BasicVariable& count = read_receiver(m, Holds::numbers, ": can't find variable");
   BasicVariable& names = read_receiver(m, Holds::texts, ": can't find name of species");
   BasicVariable& kinds = read_receiver(m, Holds::texts, ": can't find type of species");
   BasicVariable& amounts = read_receiver(m, Holds::numbers, ": can't find moles of species");
   m.expect(BasicCode::close);
 
-  const double sum = system_total(m.sys, request, m.system_rows);
+  const double sum = system_total(m.sys, source_of_request(m, request), &m.system_rows);
   count.numbers[count.current] = isize(m.system_rows);
   for (BasicVariable* list : {&names, &kinds, &amounts}) {
     basic_dimension(m, *list, std::array{isize(m.system_rows) + 1});
@@ -147,9 +161,9 @@ double system_total_with_lists(BasicMachine& m, std::string_view request) {
 double total_of_system(BasicMachine& m) {
   m.expect(BasicCode::open);
   const BasicName request = basic_name_factor(m);
-  if (m.at(BasicCode::comma)) return system_total_with_lists(m, request.text());
+  if (m.at(BasicCode::comma)) return system_total_with_lists(m, request);
   m.expect(BasicCode::close);
-  return system_total(m.sys, request.text(), m.system_rows);
+  return system_total(m.sys, source_of_request(m, request), nullptr);
 }
 
 double alkalinity(const Model& model) { return model.total_alkalinity / model.mass_water_aq_x; }

@@ -80,6 +80,7 @@ struct BasicMachine {
   std::vector<int> pending_subscripts;
   std::vector<int> saved_value_key;
   std::vector<SystemRow> system_rows;
+  SystemTotalSource system_source;  // of a request that is not a literal
 
  private:
   static constexpr long WORK_BETWEEN_POLLS = 2000;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "solver/queries.h"
+#include "solver/system_total.h"
 
 namespace lumivo {
 
@@ -95,7 +96,7 @@ struct BasicToken {
   int memo_revision = 0;
   std::variant<std::monostate, BasicPosition, const Species*, const Phase*, const NamedLogk*,
                const CalculateValue*, TotalSource, std::vector<const Species*>, SurfaceShares,
-               DiffLayerSource>
+               DiffLayerSource, SystemTotalSource>
       memo;
 };
 

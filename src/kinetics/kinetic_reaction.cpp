@@ -73,6 +73,17 @@ void KineticReaction::tie_sites() {
   for (Reactant& reactant : reactants_) reactant.sites.clear();
   tie_sites_of(calc_.use.exchange.ptr);
   tie_sites_of(calc_.use.surface.ptr);
+  reserve_totals();
+}
+
+/// Gives the entity's totals room for every share at once, so that they grow once, not by doubling.
+void KineticReaction::reserve_totals() {
+  std::size_t entries = 0;
+  for (std::size_t j = 0; j < kinetics_->comps.size(); ++j) {
+    for (const Share& share : reactants_[j].formula) entries += share.elements->size();
+    for (const Sites& sites : reactants_[j].sites) entries += sites.elements->size();
+  }
+  kinetics_->totals.reserve(entries);
 }
 
 template <class Sorbent>

@@ -47,6 +47,7 @@ class KineticReaction {
   const EltList& phase_or_formula(Name name);
   template <class Sorbent>
   void tie_sites_of(const Sorbent* sorbent);
+  void reserve_totals();
 
   Calculator& calc_;
   Kinetics* kinetics_ = nullptr;

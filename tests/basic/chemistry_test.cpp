@@ -303,6 +303,92 @@ END
   EXPECT_THAT(run.selected("named"), Pointwise(DoubleNear(0), std::vector<double>(6, 0.0)));
 }
 
+// A literal request stands for the holders of one model; the next model has others. Every total is
+// what the input put into the system, wherever it went.
+TEST(BasicChemistry, SystemTotalsFollowTheModel) {
+  // The carbon dioxide of the gas phase, by the ideal-gas law.
+  const double gas_moles = 0.1 * 2.44661 / (0.0820574 * 298.15);
+  TestRun run;
+  run.user_punch.in_every_row = true;
+  run.simulate(R"input(
+SELECTED_OUTPUT
+  -reset false
+  -high_precision
+USER_PUNCH
+  -headings Na X ex C C4 Si phases water rows Ca Sr Hfo_w surf s_s gas
+  10 PUNCH SYS("Na"), SYS("X"), SYS("ex"), SYS("C"), SYS("C(4)"), SYS("Si"), SYS("phases")
+  20 PUNCH SYS("water"), SYS("water", n, name$, kind$, moles) + n
+  30 PUNCH SYS("Ca"), SYS("Sr"), SYS("Hfo_w"), SYS("surf"), SYS("s_s") + TOT("C") * TOT("water")
+  40 PUNCH SYS("gas") + TOT("C") * TOT("water")
+SOLUTION 1
+  units mol/kgw
+  pH 7 charge
+  Na 0.01
+  Cl 0.01
+  C(4) 0.001
+END
+USE solution 1
+EQUILIBRIUM_PHASES 1
+  Quartz 0 0.1
+EXCHANGE 1
+  NaX 0.02
+GAS_PHASE 1
+  -fixed_volume
+  -volume 2.44661
+  CO2(g) 0.1
+END
+SOLUTION 2
+  units mol/kgw
+  pH 8 charge
+  Na 0.005
+  Cl 0.005
+SURFACE 2
+  Hfo_wOH 1e-3 600 1
+SOLID_SOLUTIONS 2
+  Carbonate
+  -comp Aragonite 0.2
+  -comp Strontianite 0.05
+END
+)input");
+  // Rows: solution 1, its reaction, solution 2, its reaction.
+  const auto at = [&](const std::string& heading, std::size_t row) {
+    const std::vector<double> column = run.selected(heading);
+    return row < column.size() ? column[row] : std::nan("");
+  };
+  struct Expected {
+    std::string heading;
+    double first;   // with the exchanger, quartz and the gas
+    double second;  // with the surface and the solid solution
+    double tolerance = 1e-12;
+  };
+  const std::vector<Expected> expected = {
+      // An exchange master species is listed but not counted.
+      {"Na", 0.03, 0.005},
+      {"X", 0.02, 0},
+      {"ex", 0.02, 0},
+      {"C", 0.001 + gas_moles, 0.25, 1e-6},
+      {"C4", 0.001 + gas_moles, 0.25, 1e-6},
+      {"Si", 0.1, 0},
+      {"phases", 0, std::nan(""), 1e-9},
+      {"water", 0, 0},
+      {"rows", 0, 0},
+      {"Ca", 0, 0.2},
+      {"Sr", 0, 0.05},
+      {"Hfo_w", 0, 1e-3},
+      {"surf", 0, 1e-3},
+      {"s_s", std::nan(""), 0.25},
+      {"gas", 0.001 + gas_moles, std::nan(""), 1e-6},
+  };
+  for (const Expected& e : expected) {
+    if (!std::isnan(e.first)) {
+      EXPECT_NEAR(at(e.heading, 1), e.first, e.tolerance) << e.heading;
+    }
+    if (!std::isnan(e.second)) {
+      EXPECT_NEAR(at(e.heading, 3), e.second, e.tolerance) << e.heading;
+    }
+  }
+}
+
 TEST(BasicChemistry, ASpeciesOnTwoSiteTypesIsChargedOnce) {
   TestRun run;
   expect_answers(run,

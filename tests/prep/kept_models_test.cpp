@@ -3,6 +3,25 @@
 namespace lumivo::testing {
 namespace {
 
+// Four mobile cells with an exchanger and calcite, and a stagnant cell beside each.
+const std::string COLUMN = R"(
+EXCHANGE 1-4
+  X 0.01
+  -equilibrate 1
+EQUILIBRIUM_PHASES 1-4
+  Calcite 0 2e-5
+TRANSPORT
+  -cells 4
+  -shifts 6
+  -time_step 3600
+  -lengths 4*0.01
+  -dispersivities 4*0.002
+  -diffusion_coefficient 0
+  -stagnant 1 1e-5 0.3 0.1
+  -punch_cells 1-9
+END
+)";
+
 // A mobile cell with an exchanger and a stagnant cell without one: the models of the two shapes
 // take turns in every cell and shift. The mobile cells also hold calcite, which dissolves away in
 // the first of them, so a third shape comes and goes.
@@ -27,22 +46,7 @@ SOLUTION 1-9
   Na 2
   Ca 1
   Cl 4
-EXCHANGE 1-4
-  X 0.01
-  -equilibrate 1
-EQUILIBRIUM_PHASES 1-4
-  Calcite 0 2e-5
-TRANSPORT
-  -cells 4
-  -shifts 6
-  -time_step 3600
-  -lengths 4*0.01
-  -dispersivities 4*0.002
-  -diffusion_coefficient 0
-  -stagnant 1 1e-5 0.3 0.1
-  -punch_cells 1-9
-END
-)";
+)" + COLUMN;
 
 // As above, but the waters differ in temperature, which mixing spreads along the column, and in
 // the redox couple: the mobile cells have none, the stagnant ones and the water that flows in
@@ -85,22 +89,7 @@ SOLUTION 5-9
   Fe(2) 0.01
   Fe(3) 0.001
   Cl 5
-EXCHANGE 1-4
-  X 0.01
-  -equilibrate 1
-EQUILIBRIUM_PHASES 1-4
-  Calcite 0 2e-5
-TRANSPORT
-  -cells 4
-  -shifts 6
-  -time_step 3600
-  -lengths 4*0.01
-  -dispersivities 4*0.002
-  -diffusion_coefficient 0
-  -stagnant 1 1e-5 0.3 0.1
-  -punch_cells 1-9
-END
-)";
+)" + COLUMN;
 
 using Headings = std::vector<std::string>;
 

@@ -48,7 +48,7 @@ struct Option {
 
 /// The order matters: an abbreviation selects the first row that begins with it.
 using Options = std::initializer_list<Option>;
-/// A table that is put together from parts.
+/// What the option loop reads: a table as it is written, or one put together from parts.
 using OptionTable = std::span<const Option>;
 
 /// Reads the lines of a block up to the next keyword. A line that neither is nor continues an

@@ -14,7 +14,7 @@ void echo_line(Reader& reader) {
   if (!reader.reading_database()) reader.msg.report("\t%s\n", reader.line_save());
 }
 
-const Option& resolve_synonym(const Option& option, Options options) {
+const Option& resolve_synonym(const Option& option, OptionTable options) {
   if (option.action) return option;
   const Option* meant = find_option(option.synonym_of, options, Match::exact);
   if (!meant || !meant->action) throw std::logic_error("synonym of an option without an action");
@@ -29,7 +29,7 @@ void run_option(Reader& reader, const Option& option) {
 
 }  // namespace
 
-void read_options(Reader& reader, std::string_view block, Options options,
+void read_options(Reader& reader, std::string_view block, OptionTable options,
                   const Action& data_line) {
   reader.end_continuation();
   for (OptionLine line = get_option(reader, options); line.code != OptionCode::end_of_block;
@@ -80,14 +80,14 @@ Action set_int(int& target) {
   return [&target](Reader& reader) { target = option_integer(reader).value_or(target); };
 }
 
-const Option* find_option(std::string_view word, Options options, Match match) {
+const Option* find_option(std::string_view word, OptionTable options, Match match) {
   for (const Option& option : options) {
     if (selects(word, option.name, match)) return &option;
   }
   return nullptr;
 }
 
-const Option* match_option(Reader& reader, Options options) {
+const Option* match_option(Reader& reader, OptionTable options) {
   const std::string_view word = reader.peek().text;
   const bool dashed = reader.code() == LineCode::option;
   const Option* option = dashed ? find_option(word.substr(1), options, Match::prefix)
@@ -102,7 +102,7 @@ const Option* match_option(Reader& reader, Options options) {
   return &resolve_synonym(*option, options);
 }
 
-OptionLine get_option(Reader& reader, Options options) {
+OptionLine get_option(Reader& reader, OptionTable options) {
   if (!reader.next_line({.print = false})) return {OptionCode::end_of_block};
 
   const Option* option = match_option(reader, options);
@@ -115,7 +115,7 @@ OptionLine get_option(Reader& reader, Options options) {
   return {option ? OptionCode::option : OptionCode::data, option};
 }
 
-OptionLine next_keyword_or_option(Reader& reader, Options options) {
+OptionLine next_keyword_or_option(Reader& reader, OptionTable options) {
   while (true) {
     const OptionLine line = get_option(reader, options);
     if (line.option || line.code == OptionCode::end_of_block) return line;

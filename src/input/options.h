@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -47,11 +48,13 @@ struct Option {
 
 /// The order matters: an abbreviation selects the first row that begins with it.
 using Options = std::initializer_list<Option>;
+/// What the option loop reads: a table as it is written, or one put together from parts.
+using OptionTable = std::span<const Option>;
 
 /// Reads the lines of a block up to the next keyword. A line that neither is nor continues an
 /// option goes to `data_line`; without one it is unknown input, like an option that is not in the
 /// table.
-void read_options(Reader& reader, std::string_view block, Options options,
+void read_options(Reader& reader, std::string_view block, OptionTable options,
                   const Action& data_line = {});
 
 /// Reports "Unknown input in <block> keyword." with the line.
@@ -109,7 +112,7 @@ struct Current {
 enum class Match { exact, prefix };
 
 /// The first row that a word selects, ignoring case, or null.
-const Option* find_option(std::string_view word, Options options, Match match);
+const Option* find_option(std::string_view word, OptionTable options, Match match);
 
 enum class OptionCode { end_of_block, option, unknown, data };
 
@@ -119,13 +122,13 @@ struct OptionLine {
 };
 
 /// The option of the current line with the cursor put behind it, or null. Synonyms are resolved.
-const Option* match_option(Reader& reader, Options options);
+const Option* match_option(Reader& reader, OptionTable options);
 
 /// Reads, classifies and echoes the next line. An option is written with a dash and may then be
 /// abbreviated, or in full without one; the cursor is left behind it. An unknown one is reported.
-OptionLine get_option(Reader& reader, Options options);
+OptionLine get_option(Reader& reader, OptionTable options);
 
 /// Reports every line up to the next option of the table or the end of the block.
-OptionLine next_keyword_or_option(Reader& reader, Options options);
+OptionLine next_keyword_or_option(Reader& reader, OptionTable options);
 
 }  // namespace lumivo

@@ -1,3 +1,8 @@
+#include <array>
+#include <cstddef>
+#include <memory_resource>
+#include <vector>
+
 #include "input/blocks.h"
 #include "input/options.h"
 #include "input/reaction_options.h"
@@ -11,6 +16,8 @@ namespace {
 constexpr double NEUTRAL_GAMMA_B = 0.1;
 /// The `gamma_b` that marks an exchange species with the Davies equation.
 constexpr double DAVIES_GAMMA_B = 99.9;
+/// No block of species has more options.
+constexpr std::size_t MOST_SPECIES_OPTIONS = 32;
 
 // What all species share.
 
@@ -186,86 +193,83 @@ void read_cd_music(Reader& reader, Species& species) {
   species.rxn.dz = species.dz;
 }
 
+/// Reads a block of species: the options that every kind takes, with `middle` after those of the
+/// reaction and `tail` after those that add to its log K. Abbreviations select the first row that
+/// begins with them, so the rows keep this order.
+template <class Define>
+void read_species_block(Reader& reader, std::string_view block, Current<Species>& species,
+                        Options middle, Options tail, Define define) {
+  const Options head = {
+      {"no_check", species.apply(skip_check)},
+      {"check", species.apply(do_check)},
+      {"mb", same_as("mole_balance")},
+      {"mass_balance", same_as("mole_balance")},
+      {"log_k", species.apply(read_log_k_only)},
+      {"logk", same_as("log_k")},
+      {"delta_h", species.apply(read_delta_h_only)},
+      {"deltah", same_as("delta_h")},
+      {"analytical_expression", species.apply(read_analytical_expression_only)},
+      {"a_e", same_as("analytical_expression")},
+      {"ae", same_as("analytical_expression")},
+      {"mole_balance", species.apply(read_mole_balance)},
+  };
+  const Options added = {
+      {"add_logk", species.apply(read_add_logk)},
+      {"add_log_k", same_as("add_logk")},
+      {"add_constant", species.apply(read_add_constant)},
+  };
+  // On the stack, as the tables of the other blocks are.
+  std::array<std::byte, MOST_SPECIES_OPTIONS * sizeof(Option)> room;
+  std::pmr::monotonic_buffer_resource arena(room.data(), room.size(),
+                                            std::pmr::null_memory_resource());
+  std::pmr::vector<Option> options(&arena);
+  options.reserve(head.size() + middle.size() + added.size() + tail.size());
+  for (const Options part : {head, middle, added, tail}) options.insert(options.end(), part);
+  read_options(reader, block, options, species.defined_by(define));
+}
+
 }  // namespace
 
 void read_solution_species(Reader& reader) {
   Current<Species> species{report_no_reaction};
-  const Options options = {
-      {"no_check", species.apply(skip_check)},
-      {"check", species.apply(do_check)},
-      {"gamma", species.apply(read_gamma)},
-      {"mb", same_as("mole_balance")},
-      {"mass_balance", same_as("mole_balance")},
-      {"log_k", species.apply(read_log_k_only)},
-      {"logk", same_as("log_k")},
-      {"delta_h", species.apply(read_delta_h_only)},
-      {"deltah", same_as("delta_h")},
-      {"analytical_expression", species.apply(read_analytical_expression_only)},
-      {"a_e", same_as("analytical_expression")},
-      {"ae", same_as("analytical_expression")},
-      {"mole_balance", species.apply(read_mole_balance)},
-      {"llnl_gamma", species.apply(read_llnl_gamma)},
-      {"co2_llnl_gamma", species.apply(use_gamma_model(GammaModel::llnl_co2))},
-      {"activity_water", species.apply(use_gamma_model(GammaModel::water))},
-      {"add_logk", species.apply(read_add_logk)},
-      {"add_log_k", same_as("add_logk")},
-      {"add_constant", species.apply(read_add_constant)},
-      {"dw", species.apply(read_dw)},
-      {"erm_ddl", species.apply(read_erm_ddl)},
-      {"millero", species.apply(read_millero)},
-  };
-  read_options(reader, "SOLUTION_SPECIES", options, species.defined_by(define_aqueous_species));
+  read_species_block(reader, "SOLUTION_SPECIES", species,
+                     {
+                         {"gamma", species.apply(read_gamma)},
+                         {"llnl_gamma", species.apply(read_llnl_gamma)},
+                         {"co2_llnl_gamma", species.apply(use_gamma_model(GammaModel::llnl_co2))},
+                         {"activity_water", species.apply(use_gamma_model(GammaModel::water))},
+                     },
+                     {
+                         {"dw", species.apply(read_dw)},
+                         {"erm_ddl", species.apply(read_erm_ddl)},
+                         {"millero", species.apply(read_millero)},
+                     },
+                     define_aqueous_species);
 }
 
 void read_exchange_species(Reader& reader) {
   Current<Species> species{report_no_reaction};
-  const Options options = {
-      {"no_check", species.apply(skip_check)},
-      {"check", species.apply(do_check)},
-      {"mb", same_as("mole_balance")},
-      {"mass_balance", same_as("mole_balance")},
-      {"log_k", species.apply(read_log_k_only)},
-      {"logk", same_as("log_k")},
-      {"delta_h", species.apply(read_delta_h_only)},
-      {"deltah", same_as("delta_h")},
-      {"analytical_expression", species.apply(read_analytical_expression_only)},
-      {"a_e", same_as("analytical_expression")},
-      {"ae", same_as("analytical_expression")},
-      {"mole_balance", species.apply(read_mole_balance)},
-      {"gamma", species.apply(read_exchange_gamma)},
-      {"davies", species.apply(use_davies_on_exchanger)},
-      {"offset", species.apply(read_offset)},
-      {"llnl_gamma", species.apply(read_exchange_llnl_gamma)},
-      {"add_logk", species.apply(read_add_logk)},
-      {"add_log_k", same_as("add_logk")},
-      {"add_constant", species.apply(read_add_constant)},
-  };
-  read_options(reader, "EXCHANGE_SPECIES", options, species.defined_by(define_exchange_species));
+  read_species_block(reader, "EXCHANGE_SPECIES", species,
+                     {
+                         {"gamma", species.apply(read_exchange_gamma)},
+                         {"davies", species.apply(use_davies_on_exchanger)},
+                         {"offset", species.apply(read_offset)},
+                         {"llnl_gamma", species.apply(read_exchange_llnl_gamma)},
+                     },
+                     {}, define_exchange_species);
 }
 
 void read_surface_species(Reader& reader) {
   Current<Species> species{report_no_reaction};
-  const Options options = {
-      {"no_check", species.apply(skip_check)},
-      {"check", species.apply(do_check)},
-      {"mb", same_as("mole_balance")},
-      {"mass_balance", same_as("mole_balance")},
-      {"log_k", species.apply(read_log_k_only)},
-      {"logk", same_as("log_k")},
-      {"delta_h", species.apply(read_delta_h_only)},
-      {"deltah", same_as("delta_h")},
-      {"analytical_expression", species.apply(read_analytical_expression_only)},
-      {"a_e", same_as("analytical_expression")},
-      {"ae", same_as("analytical_expression")},
-      {"mole_balance", species.apply(read_mole_balance)},
-      {"offset", species.apply(read_offset)},
-      {"add_logk", species.apply(read_add_logk)},
-      {"add_log_k", same_as("add_logk")},
-      {"add_constant", species.apply(read_add_constant)},
-      {"cd_music", species.apply(read_cd_music)},
-      {"music", same_as("cd_music")},
-  };
-  read_options(reader, "SURFACE_SPECIES", options, species.defined_by(define_surface_species));
+  read_species_block(reader, "SURFACE_SPECIES", species,
+                     {
+                         {"offset", species.apply(read_offset)},
+                     },
+                     {
+                         {"cd_music", species.apply(read_cd_music)},
+                         {"music", same_as("cd_music")},
+                     },
+                     define_surface_species);
 }
 
 }  // namespace lumivo

@@ -10,45 +10,8 @@
 namespace lumivo {
 namespace {
 
-std::array<Unknown**, 14> specials(Model& model) {
-  return {&model.mu_unknown,
-          &model.ah2o_unknown,
-          &model.ph_unknown,
-          &model.pe_unknown,
-          &model.mass_hydrogen_unknown,
-          &model.mass_oxygen_unknown,
-          &model.charge_balance_unknown,
-          &model.alkalinity_unknown,
-          &model.carbon_unknown,
-          &model.gas_unknown,
-          &model.solution_phase_boundary_unknown,
-          &model.pure_phase_unknown,
-          &model.surface_unknown,
-          &model.s_s_unknown};
-}
-
-/// Every address in a model's sums lies in buffers that move with it, so this keeps them valid.
-void exchange(Model& model, KeptModel& kept) {
-  std::swap(model.x, kept.x);
-  const std::array<Unknown**, 14> special = specials(model);
-  for (std::size_t i = 0; i < special.size(); ++i) std::swap(*special[i], kept.special[i]);
-  std::swap(model.array, kept.array);
-  std::swap(model.delta, kept.delta);
-  std::swap(model.residual, kept.residual);
-  std::swap(model.sum_mb1, kept.sum_mb1);
-  std::swap(model.sum_mb2, kept.sum_mb2);
-  std::swap(model.sum_jacob0, kept.sum_jacob0);
-  std::swap(model.sum_jacob1, kept.sum_jacob1);
-  std::swap(model.sum_jacob2, kept.sum_jacob2);
-  std::swap(model.sum_delta, kept.sum_delta);
-  std::swap(model.s_x, kept.s_x);
-  std::swap(model.species_list, kept.species_list);
-  std::swap(model.pe_x, kept.pe_x);
-  std::swap(model.default_pe_x, kept.default_pe_x);
-  std::swap(model.gfw_water, kept.gfw_water);
-  std::swap(model.last_model, kept.last_model);
-  std::swap(model.book, kept.book);
-}
+/// The compiled part of a model changes hands whole.
+void exchange(Model& model, KeptModel& kept) { swap(model, kept.compiled); }
 
 /// What a fresh build reads besides the shape and the masters of the snapshot, as it stands now.
 bool may_be_kept(const Store& store, const Model& model) {
@@ -105,7 +68,7 @@ KeptModel& free_place(Model& model) {
 
 /// Takes the records of the outgoing model's species, phases and masters out of the model, and
 /// puts those of the incoming one in, as a fresh build of it would leave them.
-void set_database_records(Store& store, Model& model, const KeptModel& outgoing) {
+void set_database_records(Store& store, Model& model, const CompiledModel& outgoing) {
   Database& db = store.db;
   const ModelBook& book = model.book;
   for (Species* species : outgoing.s_x) species->in_model = false;
@@ -210,10 +173,10 @@ bool take_up_kept_model(Store& store, Model& model) {
   std::vector<Master*>& present = model.scratch.present;
   list_present_masters(db, present);
   const auto matches = [&](const KeptModel& kept) {
-    const ModelBook& book = kept.book;
+    const ModelBook& book = kept.compiled.book;
     return kept.valid && book.db_revision == db.revision && book.state == store.progress.state &&
            book.present == present && has_couples_of(book, solution) &&
-           has_shape(store.use, kept.last_model);
+           has_shape(store.use, kept.compiled.last_model);
   };
   const auto found = std::ranges::find_if(model.kept, matches);
   if (found == model.kept.end()) return false;
@@ -225,7 +188,7 @@ bool take_up_kept_model(Store& store, Model& model) {
   kept.valid = keep_outgoing;
   kept.last_used = ++model.uses;
 
-  set_database_records(store, model, kept);
+  set_database_records(store, model, kept.compiled);
   start_unknowns(store, model);
   snapshot_model_description(store, model);
   ++model.revision;

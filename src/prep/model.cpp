@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "store/database.h"
 #include "util/numbers.h"
@@ -17,7 +19,29 @@ double alkalinity_share(const SpeciesListEntry& entry) {
   return std::abs(under(entry.species->lm) * entry.species->alk);
 }
 
+/// Every member of a compiled model. The binding must name them all, so a member added to the type
+/// and not here does not compile.
+auto members(CompiledModel& model) {
+  auto& [x, mu, ah2o, ph, pe, mass_hydrogen, mass_oxygen, charge_balance, alkalinity, carbon, gas,
+         solution_phase_boundary, pure_phase, surface, s_s, array, delta, residual, sum_mb1,
+         sum_mb2, sum_jacob0, sum_jacob1, sum_jacob2, sum_delta, s_x, species_list, pe_x,
+         default_pe_x, gfw_water, last_model, book] = model;
+  return std::tie(x, mu, ah2o, ph, pe, mass_hydrogen, mass_oxygen, charge_balance, alkalinity,
+                  carbon, gas, solution_phase_boundary, pure_phase, surface, s_s, array, delta,
+                  residual, sum_mb1, sum_mb2, sum_jacob0, sum_jacob1, sum_jacob2, sum_delta, s_x,
+                  species_list, pe_x, default_pe_x, gfw_water, last_model, book);
+}
+
 }  // namespace
+
+void swap(CompiledModel& a, CompiledModel& b) noexcept {
+  auto in_a = members(a);
+  auto in_b = members(b);
+  [&]<std::size_t... i>(std::index_sequence<i...>) {
+    (std::ranges::swap(std::get<i>(in_a), std::get<i>(in_b)), ...);
+  }
+  (std::make_index_sequence<std::tuple_size_v<decltype(in_a)>>());
+}
 
 void free_model_allocs(Model& model) {
   model.x.clear();

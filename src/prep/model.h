@@ -102,61 +102,14 @@ struct ModelBook {
   std::vector<Species*> absent;  // valence states that its phases hold and it lacks
 };
 
-/// A compiled model that is not in use, with its own unknowns, Newton arrays and sums.
-struct KeptModel {
-  bool valid = false;
-  unsigned long last_used = 0;
-  std::vector<Unknown> x;
-  std::array<Unknown*, 14> special{};
-  std::vector<double> array, delta, residual;
-  std::vector<SumTerm1> sum_mb1;
-  std::vector<SumTerm2> sum_mb2;
-  std::vector<SumTerm0> sum_jacob0;
-  std::vector<SumTerm1> sum_jacob1;
-  std::vector<SumTerm2> sum_jacob2;
-  std::vector<SumTerm2> sum_delta;
-  std::vector<Species*> s_x;
-  std::vector<SpeciesListEntry> species_list;
-  std::vector<PeData> pe_x;
-  int default_pe_x = 0;
-  double gfw_water = 0;
-  LastModel last_model;
-  ModelBook book;
-};
-
-/// Cells of a column often alternate between a few shapes, a mobile cell with an exchanger and its
-/// stagnant cell without one; so many models are kept besides the one in use.
-constexpr std::size_t KEPT_MODELS = 4;
-
-/// A species adds `coef` times `source` to the sum of one unknown.
-struct MbTerm {
-  Unknown* unknown;
-  const double* source;
-  const double* gamma_source;  // the derivative of the source through the ionic strength
-  double coef;
-};
-
-/// What compiling the sums works in, kept for its capacity.
-struct BuildScratch {
-  Rxn rxn;
-  EltList elts;
-  std::vector<MbTerm> mb_unknowns;
-  std::vector<Master*> present;
-};
-
-/// The system being calculated: its unknowns, its equations compiled into sums, and what the solver
-/// has found. The sums hold addresses inside it, so it never moves.
-struct Model {
-  Model() = default;
-  Model(const Model&) = delete;
-  Model& operator=(const Model&) = delete;
-
-  int count_unknowns() const { return static_cast<int>(x.size()); }
-  /// An entry of the Newton matrix; column `count_unknowns()` is the residual.
-  double& at(int row, int column) { return array[row * (x.size() + 1) + column]; }
-
-  /// The charge imbalance of the solution, in percent of the equivalents of its ions.
-  double percent_error() const { return 100 * cb_x / total_ions_x; }
+/// What compiling a model gives: its unknowns, its Newton arrays and its sums, and the shape and
+/// the records that it was built for. The sums hold addresses of unknowns in `x` and of entries of
+/// the Newton arrays, `special` unknowns point into `x`, and the masters' `redox_rxn` into `pe_x`;
+/// a copy would point into the original's buffers, so it is only swapped.
+struct CompiledModel {
+  CompiledModel() = default;
+  CompiledModel(const CompiledModel&) = delete;
+  CompiledModel& operator=(const CompiledModel&) = delete;
 
   std::vector<Unknown> x;  // reserved once per model
   Unknown* mu_unknown = nullptr;
@@ -190,10 +143,58 @@ struct Model {
   std::vector<SpeciesListEntry> species_list;
   std::vector<PeData> pe_x;  // the masters' `redox_rxn` point into it
   int default_pe_x = 0;
+  double gfw_water = 0;  // kg/mol, as the sums take it
+
+  LastModel last_model;
+  ModelBook book;
+};
+
+/// Exchanges two compiled models, member by member and each buffer whole, so that every address
+/// into them stays good and goes with its model.
+void swap(CompiledModel& a, CompiledModel& b) noexcept;
+
+/// A compiled model that is not in use.
+struct KeptModel {
+  bool valid = false;
+  unsigned long last_used = 0;
+  CompiledModel compiled;
+};
+
+/// Cells of a column often alternate between a few shapes, a mobile cell with an exchanger and its
+/// stagnant cell without one; so many models are kept besides the one in use.
+constexpr std::size_t KEPT_MODELS = 4;
+
+/// A species adds `coef` times `source` to the sum of one unknown.
+struct MbTerm {
+  Unknown* unknown;
+  const double* source;
+  const double* gamma_source;  // the derivative of the source through the ionic strength
+  double coef;
+};
+
+/// What compiling the sums works in, kept for its capacity.
+struct BuildScratch {
+  Rxn rxn;
+  EltList elts;
+  std::vector<MbTerm> mb_unknowns;
+  std::vector<Master*> present;
+};
+
+/// The system being calculated: the compiled model in use, and what the solver has found. The sums
+/// hold addresses inside it, so it never moves; a kept model is swapped with its compiled part.
+struct Model : CompiledModel {
+  Model() = default;
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+
+  int count_unknowns() const { return static_cast<int>(x.size()); }
+  /// An entry of the Newton matrix; column `count_unknowns()` is the residual.
+  double& at(int row, int column) { return array[row * (x.size() + 1) + column]; }
+
+  /// The charge imbalance of the solution, in percent of the equivalents of its ions.
+  double percent_error() const { return 100 * cb_x / total_ions_x; }
 
   BuildScratch scratch;
-  LastModel last_model;
-  ModelBook book;  // of the model in use
   std::array<KeptModel, KEPT_MODELS> kept;
   unsigned long uses = 0;
   bool same_model = false;
@@ -220,8 +221,7 @@ struct Model {
   double mass_water_aq_x = 0;  // kg
   double mass_water_surfaces_x = 0;
   double mass_water_bulk_x = 0;
-  double gfw_water = 0;          // kg/mol
-  double formula_gfw_water = 0;  // the same by the database's atomic weights
+  double formula_gfw_water = 0;  // the mass of water by the database's atomic weights, kg/mol
   DlType dl_type_x = DlType::none;
   std::vector<Isotope> isotopes_x;
   bool initial_solution_isotopes = false;

@@ -18,6 +18,9 @@ NewtonCall::NewtonCall(System& sys)
   sys.newton.stop_program = false;
   sys.newton.remove_unstable_phases = false;
   sys.newton.hold_back_specks = true;
+  if (sys.use.s_s_assemblage.ptr) {
+    for (SS& s_s : sys.use.s_s_assemblage.ptr->s_s) s_s.formed = false;
+  }
   sys.model.iterations = 0;
   status(sys);
 }

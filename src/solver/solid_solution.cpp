@@ -136,13 +136,13 @@ class IncipientBinary {
   double k2_;
 };
 
-/// A speck that is held back does not form, whatever the solution: judged on an iterate that it
-/// holds at its own saturation, it would come and go from one step to the next.
-bool is_present(const SS& s_s, bool specks_held_back) {
+/// A solid that has dissolved to a speck does not form again while specks are held back: judged on
+/// an iterate that it holds at its own saturation, it would come and go from one step to the next.
+bool is_present(SS& s_s, bool specks_held_back) {
   double moles = 0;
   for (const SSComp& comp : s_s.comps) moles += comp.moles;
-  if (moles > MIN_PRESENT_MOLES) return true;
-  if (specks_held_back) return false;
+  if (moles > MIN_PRESENT_MOLES) return s_s.formed = true;
+  if (specks_held_back && s_s.formed) return false;
   if (is_nonideal_binary(s_s)) return IncipientBinary(s_s).is_supersaturated();
   double saturation = 0;
   for (const SSComp& comp : s_s.comps) {

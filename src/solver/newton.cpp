@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "prep/prep.h"
@@ -16,11 +17,16 @@ NewtonCall::NewtonCall(System& sys)
   sys.newton.pe_step_size_now = sys.knobs.pe_step_size;
   sys.newton.stop_program = false;
   sys.newton.remove_unstable_phases = false;
+  sys.newton.hold_back_specks = true;
+  if (sys.use.s_s_assemblage.ptr) {
+    for (SS& s_s : sys.use.s_s_assemblage.ptr->s_s) s_s.formed = false;
+  }
   sys.model.iterations = 0;
   status(sys);
 }
 
 NewtonCall::~NewtonCall() {
+  sys_.newton.hold_back_specks = false;
   sys_.knobs.mass_water_switch = water_fixed_at_entry_;
   sys_.knobs.debug_model = debug_at_entry_;
   sys_.msg.forward_output_to_log = false;
@@ -80,6 +86,16 @@ bool NewtonCall::removes_phases() {
   if (sys_.knobs.debug_model) sys_.msg.report(TEXT, sys_.model.iterations);
   sys_.msg.log(TEXT, sys_.model.iterations);
   return true;
+}
+
+bool NewtonCall::admits_specks() {
+  if (!std::exchange(sys_.newton.hold_back_specks, false)) return false;
+  const SSAssemblage* assemblage = sys_.use.s_s_assemblage.ptr;
+  if (!sys_.model.s_s_unknown || !assemblage) return false;
+  const auto present = [assemblage] { return std::ranges::count_if(assemblage->s_s, &SS::ss_in); };
+  const auto formed_before = present();
+  mb_s_s(sys_);
+  return present() > formed_before;
 }
 
 bool NewtonCall::finish() {
@@ -144,7 +160,8 @@ bool iterate(System& sys, NewtonCall& call) {
 
 bool model_ion_association(System& sys) {
   NewtonCall call(sys);
-  while (iterate(sys, call) && (call.removes_phases() || call.release_water())) {
+  while (iterate(sys, call) &&
+         (call.removes_phases() || call.release_water() || call.admits_specks())) {
   }
   return call.finish();
 }

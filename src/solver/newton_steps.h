@@ -37,6 +37,9 @@ class NewtonCall {
   bool release_water();
   /// Answers, and logs, whether unstable phases are to be removed, and the iteration must go on.
   bool removes_phases();
+  /// Lets solid solutions that have dissolved to a speck form again once the iteration has
+  /// converged without them; answers whether one did, and the iteration must go on.
+  bool admits_specks();
 
   /// Logs the counters; answers whether the call has converged.
   bool finish();

@@ -44,6 +44,7 @@ struct NewtonWork {
   bool remove_unstable_phases = false;  // set by `check_residuals`, cleared by `ineq`
   bool gas_in = false;
   bool calculating_deriv = false;
+  bool hold_back_specks = false;  // no solid solution forms again from a speck
   double step_size_now = 0;
   double pe_step_size_now = 0;
 

@@ -136,10 +136,13 @@ class IncipientBinary {
   double k2_;
 };
 
-bool is_present(const SS& s_s) {
+/// A solid that has dissolved to a speck does not form again while specks are held back: judged on
+/// an iterate that it holds at its own saturation, it would come and go from one step to the next.
+bool is_present(SS& s_s, bool specks_held_back) {
   double moles = 0;
   for (const SSComp& comp : s_s.comps) moles += comp.moles;
-  if (moles > MIN_PRESENT_MOLES) return true;
+  if (moles > MIN_PRESENT_MOLES) return s_s.formed = true;
+  if (specks_held_back && s_s.formed) return false;
   if (is_nonideal_binary(s_s)) return IncipientBinary(s_s).is_supersaturated();
   double saturation = 0;
   for (const SSComp& comp : s_s.comps) {
@@ -172,7 +175,9 @@ void calc_s_s_fractions(System& sys) {
 
 void mb_s_s(System& sys) {
   if (!sys.model.s_s_unknown || !sys.use.s_s_assemblage.ptr) return;
-  for (SS& s_s : sys.use.s_s_assemblage.ptr->s_s) s_s.ss_in = is_present(s_s);
+  for (SS& s_s : sys.use.s_s_assemblage.ptr->s_s) {
+    s_s.ss_in = is_present(s_s, sys.newton.hold_back_specks);
+  }
   for (Unknown& x : unknowns_from(sys.model, sys.model.s_s_unknown)) x.s_s_present = x.s_s->ss_in;
 }
 

@@ -96,7 +96,8 @@ struct SS {
   double a1 = 0;
   double ag0 = 0;  // the same in kJ/mol
   double ag1 = 0;
-  bool ss_in = false;  // present in the current calculation
+  bool ss_in = false;   // present in the current calculation
+  bool formed = false;  // has held more than a speck in the current calculation
   bool miscibility = false;
   bool spinodal = false;
   double tk = T_REFERENCE;

@@ -8,6 +8,7 @@ namespace lumivo::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string HARD_WATER = "SOLUTION 1\npH 8.3\nCa 5\nC(4) 10\nCl 1 charge\nNa 2\n";
 
@@ -276,6 +277,41 @@ TEST(Newton, ANonidealSolidFormsFromItsSecondEndMemberAlone) {
       -Gugg_nondim 0.5 0)",
                              {"SI(\"Strontianite\")"});
   EXPECT_NEAR(si, 0, 1e-7);
+}
+
+// Oxygen turns the nitrogen of the bubble into nitric acid, which dissolves the carbonates. While
+// a dissolving solid solution is a mere speck, it would hold the water at its own saturation.
+TEST(Newton, ASolidSolutionDissolvesAwayWhileAcidForms) {
+  struct Case {
+    double tc;
+    double log_oxygen;
+    double calcium;  // mol of aragonite
+    double strontium;
+    const char* mixing;
+  };
+  for (const Case& c : {Case{5, -1, 1e-3, 3e-4, "-Gugg_nondim 0.6 0"}, Case{5, -1, 1e-3, 3e-4, ""},
+                        Case{5, -1, 1e-2, 1e-5, "-Gugg_nondim 0.6 0"}, Case{5, -1, 1e-2, 3e-4, ""},
+                        Case{5, -2, 1e-3, 3e-4, ""}, Case{20, -3, 1e-2, 3e-4, ""}}) {
+    const std::string problem = sformat(
+        "SOLUTION\ntemp %g\npH 7.5\nNa 10\nCl 10 charge\nEQUILIBRIUM_PHASES\nO2(g) %g 1\n"
+        "GAS_PHASE\n-fixed_pressure\n-volume 1\n-temperature %g\nN2(g) 0.78\nCO2(g) 0.0003\n"
+        "SOLID_SOLUTIONS\nCarbonate\n-comp1 Aragonite %g\n-comp2 Strontianite %g\n%s",
+        c.tc, c.log_oxygen, c.tc, c.calcium, c.strontium, c.mixing);
+    SCOPED_TRACE(problem);
+    TestRun run;
+    const auto [solid, calcium, strontium, oxygen, saturation] =
+        evaluate(run, problem,
+                 {"S_S(\"Aragonite\") + S_S(\"Strontianite\")", "TOT(\"Ca\") * TOT(\"water\")",
+                  "TOT(\"Sr\") * TOT(\"water\")", "SI(\"O2(g)\")",
+                  "SR(\"Aragonite\") + SR(\"Strontianite\")"});
+    EXPECT_THAT(run.out.warnings(), Not(HasSubstr("Trying")));
+    EXPECT_LT(solid, 1e-12);
+    EXPECT_NEAR(calcium, c.calcium, 1e-9 * c.calcium);
+    EXPECT_NEAR(strontium, c.strontium, 1e-9 * c.strontium);
+    EXPECT_NEAR(oxygen, c.log_oxygen, 1e-8);
+    // Mixing that costs energy (a0 > 0) makes the solid less stable than an ideal one.
+    EXPECT_LT(saturation, 1);
+  }
 }
 
 TEST(Newton, InsideAMiscibilityGapTheActivitiesAreThoseAtItsLimits) {

@@ -118,7 +118,7 @@ class Simplex {
     double* entries = down_costs_ + stride_;
     for (int i = 0; i < count_rows_; ++i, given += n_ + 2, entries += stride_) {
       block_at(entries + n_ + 1 - stride_) = Block{};
-      std::copy_n(given, n_ + 1, entries);
+      copy_short(given, n_ + 1, entries);
       rows_[i] = {entries, n_ + i, side_of(entries[n_]), false};
     }
   }
@@ -358,8 +358,7 @@ class Simplex {
   void set_aside(Row& row) {
     const std::ptrdiff_t position = active_ - rows_;
     solved_first_[position] = first_;
-    std::copy(column_variables_ + first_, column_variables_ + n_,
-              solved_columns_ + position * n_ + first_);
+    copy_short(column_variables_ + first_, n_ - first_, solved_columns_ + position * n_ + first_);
     std::swap(row, *active_++);
   }
 

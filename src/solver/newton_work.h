@@ -46,6 +46,9 @@ struct NewtonWork {
   bool calculating_deriv = false;
   double step_size_now = 0;
   double pe_step_size_now = 0;
+  // Their natural logarithms, which bound the steps of log activities.
+  double log_step_size_now = 0;
+  double log_pe_step_size_now = 0;
 
   int g_iterations = 0;  // passes of the last diffuse-layer calculation
   std::vector<ChargeGroup> charge_group;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "numerics/blocks.h"
 
@@ -25,6 +26,7 @@ using Breakpoint = L1Workspace::Breakpoint;
 
 constexpr double BARRED = std::numeric_limits<double>::infinity();
 constexpr int WORK_ROWS = 4;  // the slopes, gains and two costs of the columns
+constexpr std::ptrdiff_t GROUP_BLOCKS = 4;
 constexpr double CHECK_TOLERANCE_FACTOR = 10;
 /// Pivots in a row that step by zero before the choices turn to Bland's rule, which cannot cycle.
 constexpr int MAX_STALLED_PIVOTS = 16;
@@ -154,6 +156,26 @@ class Simplex {
     } while (column > dropped);
   }
 
+  std::ptrdiff_t count_blocks() const { return (n_ + 1 - first_ + BLOCK_SIZE - 1) / BLOCK_SIZE; }
+
+  /// Calls `action(column, count)` for the blocks still in use in groups of up to
+  /// `GROUP_BLOCKS`, from the last: `column` is the first column of the group's last block, and
+  /// the `count` blocks of the group, a constant, end there. A group's blocks stay in registers.
+  template <class Action>
+  void for_groups(Action action) const {
+    std::ptrdiff_t column = n_ + 1 - BLOCK_SIZE;
+    for (std::ptrdiff_t left = count_blocks(); left > 0;) {
+      switch (std::min<std::ptrdiff_t>(left, GROUP_BLOCKS)) {
+        case 1: action(column, std::integral_constant<int, 1>{}); break;
+        case 2: action(column, std::integral_constant<int, 2>{}); break;
+        case 3: action(column, std::integral_constant<int, 3>{}); break;
+        default: action(column, std::integral_constant<int, GROUP_BLOCKS>{}); break;
+      }
+      column -= GROUP_BLOCKS * BLOCK_SIZE;
+      left -= GROUP_BLOCKS;
+    }
+  }
+
   void begin_stage(Stage stage) {
     stage_ = stage;
     any_pinned_ = false;
@@ -191,15 +213,22 @@ class Simplex {
   /// The gains are summed afresh for every pivot. Carried along, they would keep the rounding
   /// errors of large rows that have long left the objective, and those can exceed the tolerance.
   std::optional<Entering> choose_column() {
-    for_blocks([&](std::ptrdiff_t column) {
-      Block sum = {};
+    for_groups([&](std::ptrdiff_t last, auto count) {
+      constexpr int BLOCKS = decltype(count)::value;
+      Block sums[BLOCKS] = {};
       for (const Row& row : active_rows()) {
-        if (row.costs) sum += row.side * block_at(row.entries + column);
+        if (!row.costs) continue;
+        for (int b = 0; b < BLOCKS; ++b) {
+          sums[b] += row.side * block_at(row.entries + last - b * BLOCK_SIZE);
+        }
       }
-      const Block up = sum - block_at(up_costs_ + column);
-      const Block down = -sum - block_at(down_costs_ + column);
-      block_at(slopes_ + column) = sum;
-      block_at(gains_ + column) = up < down ? down : up;
+      for (int b = 0; b < BLOCKS; ++b) {
+        const std::ptrdiff_t column = last - b * BLOCK_SIZE;
+        const Block up = sums[b] - block_at(up_costs_ + column);
+        const Block down = -sums[b] - block_at(down_costs_ + column);
+        block_at(slopes_ + column) = sums[b];
+        block_at(gains_ + column) = up < down ? down : up;
+      }
     });
     int best = -1;
     double best_gain = toler_;
@@ -341,16 +370,37 @@ class Simplex {
   void eliminate(double* pivot_row, int j, double own_entry, OtherEntry other_entry) const {
     const double element = pivot_row[j];
     pivot_row[j] = own_entry;
-    for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
+    if (count_blocks() > GROUP_BLOCKS) {
+      for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
+      substitute(pivot_row, j, other_entry, [&](double* entries, double factor) {
+        for_blocks([&](std::ptrdiff_t column) {
+          block_at(entries + column) -= factor * block_at(pivot_row + column);
+        });
+      });
+      return;
+    }
+    for_groups([&](std::ptrdiff_t last, auto count) {
+      constexpr int BLOCKS = decltype(count)::value;
+      Block pivot[BLOCKS];
+      for (int b = 0; b < BLOCKS; ++b) {
+        pivot[b] = block_at(pivot_row + last - b * BLOCK_SIZE) /= element;
+      }
+      substitute(pivot_row, j, other_entry, [&](double* entries, double factor) {
+        for (int b = 0; b < BLOCKS; ++b) {
+          block_at(entries + last - b * BLOCK_SIZE) -= factor * pivot[b];
+        }
+      });
+    });
+  }
+
+  template <class OtherEntry, class Update>
+  void substitute(const double* pivot_row, int j, OtherEntry other_entry, Update update) const {
     for (const Row& row : active_rows()) {
       double* const entries = row.entries;
       if (entries == pivot_row) continue;
       const double factor = entries[j];
       entries[j] = other_entry(entries);
-      if (factor == 0) continue;
-      for_blocks([&](std::ptrdiff_t column) {
-        block_at(entries + column) -= factor * block_at(pivot_row + column);
-      });
+      if (factor != 0) update(entries, factor);
     }
   }
 

@@ -121,7 +121,7 @@ class Simplex {
     for (int i = 0; i < count_rows_; ++i, given += n_ + 2, entries += stride_) {
       block_at(entries + n_ + 1 - stride_) = Block{};
       copy_short(given, n_ + 1, entries);
-      rows_[i] = {entries, n_ + i, side_of(entries[n_]), false};
+      rows_[i] = {entries, n_ + i, ranges_[n_ + i], side_of(entries[n_]), false};
     }
   }
 
@@ -180,7 +180,7 @@ class Simplex {
     stage_ = stage;
     any_pinned_ = false;
     for (Row& row : active_rows()) {
-      const Range range = ranges_[row.variable];
+      const Range range = row.range;
       set_side(row, range == Range::free ? side_of(row.entries[n_]) : row.side);
       any_pinned_ |= stage == Stage::optimisation && forbids(range, row.side);
     }
@@ -252,7 +252,7 @@ class Simplex {
     Row* pinned = nullptr;
     double largest = toler_;
     for (Row& row : active_rows()) {
-      if (std::abs(row.entries[column]) > largest && forbids(ranges_[row.variable], row.side)) {
+      if (std::abs(row.entries[column]) > largest && forbids(row.range, row.side)) {
         largest = std::abs(row.entries[column]);
         pinned = &row;
       }
@@ -274,8 +274,7 @@ class Simplex {
     nearest = BARRED;
     for (Row& row : active_rows()) {
       const double rate = row.side * entering.side * row.entries[entering.column];
-      if (rate > toler_ &&
-          (stage_ == Stage::optimisation || ranges_[row.variable] != Range::free)) {
+      if (rate > toler_ && (stage_ == Stage::optimisation || row.range != Range::free)) {
         const double ratio = std::max(row.side * row.entries[n_], 0.0) / rate;
         nearest = std::min(nearest, ratio);
         *end++ = {ratio, rate, &row};
@@ -301,7 +300,7 @@ class Simplex {
       std::ptrdiff_t beyond = 0;
       for (const Breakpoint* point = breakpoints_; point != end; ++point) {
         if (point->ratio <= reach) {
-          drop += kink(ranges_[point->row->variable]) * point->rate;
+          drop += kink(point->row->range) * point->rate;
           largest = std::max(largest, point->rate);
         } else {
           ++beyond;
@@ -348,6 +347,7 @@ class Simplex {
     const int j = entering.column;
     const int leaving = row.variable;
     row.variable = column_variables_[j];
+    row.range = ranges_[row.variable];
     set_side(row, entering.side);
     if (ranges_[leaving] == Range::zero) {
       const int dropped = first_++;
@@ -361,7 +361,7 @@ class Simplex {
       set_entry_costs(j);
       eliminate(row.entries, j, 1, [](const double*) { return 0.0; });
     }
-    if (row.variable < n_ && ranges_[row.variable] == Range::free) set_aside(row);
+    if (row.variable < n_ && row.range == Range::free) set_aside(row);
   }
 
   /// Solves the pivot row for the variable of column j and substitutes it in the other rows. The

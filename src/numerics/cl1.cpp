@@ -25,8 +25,8 @@ using Row = L1Workspace::Row;
 using Breakpoint = L1Workspace::Breakpoint;
 
 constexpr double BARRED = std::numeric_limits<double>::infinity();
-constexpr int WORK_ROWS = 4;  // the slopes, gains and two costs of the columns
-constexpr std::ptrdiff_t GROUP_BLOCKS = 4;
+constexpr int WORK_ROWS = 4;                // the slopes, gains and two costs of the columns
+constexpr std::ptrdiff_t GROUP_BLOCKS = 4;  // held in registers at once
 constexpr double CHECK_TOLERANCE_FACTOR = 10;
 /// Pivots in a row that step by zero before the choices turn to Bland's rule, which cannot cycle.
 constexpr int MAX_STALLED_PIVOTS = 16;
@@ -158,9 +158,9 @@ class Simplex {
 
   std::ptrdiff_t count_blocks() const { return (n_ + 1 - first_ + BLOCK_SIZE - 1) / BLOCK_SIZE; }
 
-  /// Calls `action(column, count)` for the blocks still in use in groups of up to
-  /// `GROUP_BLOCKS`, from the last: `column` is the first column of the group's last block, and
-  /// the `count` blocks of the group, a constant, end there. A group's blocks stay in registers.
+  /// Calls `action(column, count)` for the blocks still in use, in groups of up to `GROUP_BLOCKS`
+  /// from the last: the group is the block that begins at `column` and the `count - 1` before it.
+  /// `count` is a constant, so that the blocks of a group stay in registers.
   template <class Action>
   void for_groups(Action action) const {
     std::ptrdiff_t column = n_ + 1 - BLOCK_SIZE;

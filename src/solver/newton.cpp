@@ -1,4 +1,3 @@
-#include <cmath>
 #include <utility>
 
 #include "prep/prep.h"
@@ -15,8 +14,6 @@ NewtonCall::NewtonCall(System& sys)
   if (sys.knobs.delay_mass_water) sys.knobs.mass_water_switch = true;
   sys.newton.step_size_now = sys.knobs.step_size;
   sys.newton.pe_step_size_now = sys.knobs.pe_step_size;
-  sys.newton.log_step_size_now = std::log(sys.knobs.step_size);
-  sys.newton.log_pe_step_size_now = std::log(sys.knobs.pe_step_size);
   sys.newton.stop_program = false;
   sys.newton.remove_unstable_phases = false;
   sys.model.iterations = 0;

@@ -150,7 +150,9 @@ class StepProblem {
   std::size_t stride() const { return n_ + 2; }
   double* row(int index) { return &work_.ineq_array[index * stride()]; }
   /// The row of the Newton matrix, with the residual last.
-  double* equation(const Unknown& x) const { return jacobian_ + std::ptrdiff_t{x.number} * (n_ + 1); }
+  double* equation(const Unknown& x) const {
+    return jacobian_ + std::ptrdiff_t{x.number} * (n_ + 1);
+  }
 
   void choose_column_scales() {
     for (const Unknown& x : model_.x) {

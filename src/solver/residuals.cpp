@@ -111,7 +111,8 @@ class Equations {
  private:
   double store(const Unknown& x, double residual) {
     // The last column of the Newton matrix.
-    return residuals_[std::ptrdiff_t{x.number} * (count_ + 1)] = model_.residual[x.number] = residual;
+    return residuals_[std::ptrdiff_t{x.number} * (count_ + 1)] = model_.residual[x.number] =
+               residual;
   }
   double store_saturation(const Unknown& x) { return store(x, x.calculated * LOG_10); }
   bool keep(const Unknown& x) {

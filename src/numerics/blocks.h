@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 // Arithmetic on four numbers at a time. Each of the four is rounded as it would be alone, so
 // results do not depend on the width of the processor's vectors.
@@ -12,6 +13,21 @@ using Block [[gnu::vector_size(BLOCK_SIZE * sizeof(double)), gnu::aligned(aligno
     double;
 
 inline Block& block_at(double* first) { return *reinterpret_cast<Block*>(first); }
+
+/// Copies a short run in place of the library's copy, whose call costs more than the run. The
+/// run moves in groups of four through `std::memcpy`, which assumes no alignment; the first group
+/// may overlap the second.
+template <class T>
+void copy_short(const T* from, std::ptrdiff_t count, T* to) {
+  if (count < BLOCK_SIZE) {
+    for (std::ptrdiff_t i = 0; i < count; ++i) to[i] = from[i];
+    return;
+  }
+  for (std::ptrdiff_t end = count; end > BLOCK_SIZE; end -= BLOCK_SIZE) {
+    std::memcpy(to + end - BLOCK_SIZE, from + end - BLOCK_SIZE, BLOCK_SIZE * sizeof(T));
+  }
+  std::memcpy(to, from, BLOCK_SIZE * sizeof(T));
+}
 
 /// The least multiple of the block size that holds `count` numbers.
 constexpr std::ptrdiff_t whole_blocks(std::ptrdiff_t count) {

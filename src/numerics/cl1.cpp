@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "numerics/blocks.h"
 
@@ -24,7 +25,8 @@ using Row = L1Workspace::Row;
 using Breakpoint = L1Workspace::Breakpoint;
 
 constexpr double BARRED = std::numeric_limits<double>::infinity();
-constexpr int WORK_ROWS = 4;  // the slopes, gains and two costs of the columns
+constexpr int WORK_ROWS = 4;                // the slopes, gains and two costs of the columns
+constexpr std::ptrdiff_t GROUP_BLOCKS = 4;  // held in registers at once
 constexpr double CHECK_TOLERANCE_FACTOR = 10;
 /// Pivots in a row that step by zero before the choices turn to Bland's rule, which cannot cycle.
 constexpr int MAX_STALLED_PIVOTS = 16;
@@ -118,8 +120,8 @@ class Simplex {
     double* entries = down_costs_ + stride_;
     for (int i = 0; i < count_rows_; ++i, given += n_ + 2, entries += stride_) {
       block_at(entries + n_ + 1 - stride_) = Block{};
-      std::copy_n(given, n_ + 1, entries);
-      rows_[i] = {entries, n_ + i, side_of(entries[n_]), false};
+      copy_short(given, n_ + 1, entries);
+      rows_[i] = {entries, n_ + i, ranges_[n_ + i], side_of(entries[n_]), false};
     }
   }
 
@@ -154,11 +156,31 @@ class Simplex {
     } while (column > dropped);
   }
 
+  std::ptrdiff_t count_blocks() const { return (n_ + 1 - first_ + BLOCK_SIZE - 1) / BLOCK_SIZE; }
+
+  /// Calls `action(column, count)` for the blocks still in use, in groups of up to `GROUP_BLOCKS`
+  /// from the last: the group is the block that begins at `column` and the `count - 1` before it.
+  /// `count` is a constant, so that the blocks of a group stay in registers.
+  template <class Action>
+  void for_groups(Action action) const {
+    std::ptrdiff_t column = n_ + 1 - BLOCK_SIZE;
+    for (std::ptrdiff_t left = count_blocks(); left > 0;) {
+      switch (std::min<std::ptrdiff_t>(left, GROUP_BLOCKS)) {
+        case 1: action(column, std::integral_constant<int, 1>{}); break;
+        case 2: action(column, std::integral_constant<int, 2>{}); break;
+        case 3: action(column, std::integral_constant<int, 3>{}); break;
+        default: action(column, std::integral_constant<int, GROUP_BLOCKS>{}); break;
+      }
+      column -= GROUP_BLOCKS * BLOCK_SIZE;
+      left -= GROUP_BLOCKS;
+    }
+  }
+
   void begin_stage(Stage stage) {
     stage_ = stage;
     any_pinned_ = false;
     for (Row& row : active_rows()) {
-      const Range range = ranges_[row.variable];
+      const Range range = row.range;
       set_side(row, range == Range::free ? side_of(row.entries[n_]) : row.side);
       any_pinned_ |= stage == Stage::optimisation && forbids(range, row.side);
     }
@@ -191,15 +213,22 @@ class Simplex {
   /// The gains are summed afresh for every pivot. Carried along, they would keep the rounding
   /// errors of large rows that have long left the objective, and those can exceed the tolerance.
   std::optional<Entering> choose_column() {
-    for_blocks([&](std::ptrdiff_t column) {
-      Block sum = {};
+    for_groups([&](std::ptrdiff_t last, auto count) {
+      constexpr int BLOCKS = decltype(count)::value;
+      Block sums[BLOCKS] = {};
       for (const Row& row : active_rows()) {
-        if (row.costs) sum += row.side * block_at(row.entries + column);
+        if (!row.costs) continue;
+        for (int b = 0; b < BLOCKS; ++b) {
+          sums[b] += row.side * block_at(row.entries + last - b * BLOCK_SIZE);
+        }
       }
-      const Block up = sum - block_at(up_costs_ + column);
-      const Block down = -sum - block_at(down_costs_ + column);
-      block_at(slopes_ + column) = sum;
-      block_at(gains_ + column) = up < down ? down : up;
+      for (int b = 0; b < BLOCKS; ++b) {
+        const std::ptrdiff_t column = last - b * BLOCK_SIZE;
+        const Block up = sums[b] - block_at(up_costs_ + column);
+        const Block down = -sums[b] - block_at(down_costs_ + column);
+        block_at(slopes_ + column) = sums[b];
+        block_at(gains_ + column) = up < down ? down : up;
+      }
     });
     int best = -1;
     double best_gain = toler_;
@@ -223,7 +252,7 @@ class Simplex {
     Row* pinned = nullptr;
     double largest = toler_;
     for (Row& row : active_rows()) {
-      if (std::abs(row.entries[column]) > largest && forbids(ranges_[row.variable], row.side)) {
+      if (std::abs(row.entries[column]) > largest && forbids(row.range, row.side)) {
         largest = std::abs(row.entries[column]);
         pinned = &row;
       }
@@ -245,8 +274,7 @@ class Simplex {
     nearest = BARRED;
     for (Row& row : active_rows()) {
       const double rate = row.side * entering.side * row.entries[entering.column];
-      if (rate > toler_ &&
-          (stage_ == Stage::optimisation || ranges_[row.variable] != Range::free)) {
+      if (rate > toler_ && (stage_ == Stage::optimisation || row.range != Range::free)) {
         const double ratio = std::max(row.side * row.entries[n_], 0.0) / rate;
         nearest = std::min(nearest, ratio);
         *end++ = {ratio, rate, &row};
@@ -272,7 +300,7 @@ class Simplex {
       std::ptrdiff_t beyond = 0;
       for (const Breakpoint* point = breakpoints_; point != end; ++point) {
         if (point->ratio <= reach) {
-          drop += kink(ranges_[point->row->variable]) * point->rate;
+          drop += kink(point->row->range) * point->rate;
           largest = std::max(largest, point->rate);
         } else {
           ++beyond;
@@ -319,6 +347,7 @@ class Simplex {
     const int j = entering.column;
     const int leaving = row.variable;
     row.variable = column_variables_[j];
+    row.range = ranges_[row.variable];
     set_side(row, entering.side);
     if (ranges_[leaving] == Range::zero) {
       const int dropped = first_++;
@@ -332,7 +361,7 @@ class Simplex {
       set_entry_costs(j);
       eliminate(row.entries, j, 1, [](const double*) { return 0.0; });
     }
-    if (row.variable < n_ && ranges_[row.variable] == Range::free) set_aside(row);
+    if (row.variable < n_ && row.range == Range::free) set_aside(row);
   }
 
   /// Solves the pivot row for the variable of column j and substitutes it in the other rows. The
@@ -341,16 +370,37 @@ class Simplex {
   void eliminate(double* pivot_row, int j, double own_entry, OtherEntry other_entry) const {
     const double element = pivot_row[j];
     pivot_row[j] = own_entry;
-    for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
+    if (count_blocks() > GROUP_BLOCKS) {
+      for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
+      substitute(pivot_row, j, other_entry, [&](double* entries, double factor) {
+        for_blocks([&](std::ptrdiff_t column) {
+          block_at(entries + column) -= factor * block_at(pivot_row + column);
+        });
+      });
+      return;
+    }
+    for_groups([&](std::ptrdiff_t last, auto count) {
+      constexpr int BLOCKS = decltype(count)::value;
+      Block pivot[BLOCKS];
+      for (int b = 0; b < BLOCKS; ++b) {
+        pivot[b] = block_at(pivot_row + last - b * BLOCK_SIZE) /= element;
+      }
+      substitute(pivot_row, j, other_entry, [&](double* entries, double factor) {
+        for (int b = 0; b < BLOCKS; ++b) {
+          block_at(entries + last - b * BLOCK_SIZE) -= factor * pivot[b];
+        }
+      });
+    });
+  }
+
+  template <class OtherEntry, class Update>
+  void substitute(const double* pivot_row, int j, OtherEntry other_entry, Update update) const {
     for (const Row& row : active_rows()) {
       double* const entries = row.entries;
       if (entries == pivot_row) continue;
       const double factor = entries[j];
       entries[j] = other_entry(entries);
-      if (factor == 0) continue;
-      for_blocks([&](std::ptrdiff_t column) {
-        block_at(entries + column) -= factor * block_at(pivot_row + column);
-      });
+      if (factor != 0) update(entries, factor);
     }
   }
 
@@ -358,8 +408,7 @@ class Simplex {
   void set_aside(Row& row) {
     const std::ptrdiff_t position = active_ - rows_;
     solved_first_[position] = first_;
-    std::copy(column_variables_ + first_, column_variables_ + n_,
-              solved_columns_ + position * n_ + first_);
+    copy_short(column_variables_ + first_, n_ - first_, solved_columns_ + position * n_ + first_);
     std::swap(row, *active_++);
   }
 

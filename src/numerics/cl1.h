@@ -50,6 +50,7 @@ struct L1Workspace {
   struct Row {
     double* entries;
     int variable;
+    Range range;  // of the variable
     double side;  // +1 or -1: which part of the variable is basic
     bool costs;   // whether that part counts in the objective
   };

@@ -103,7 +103,8 @@ class StepProblem {
         model_(sys.model),
         knobs_(sys.knobs),
         work_(sys.newton.step),
-        n_(sys.model.count_unknowns()) {
+        n_(sys.model.count_unknowns()),
+        jacobian_(sys.model.array.data()) {
     // An unknown has at most one equation and two bounds.
     const std::size_t max_rows = 3 * model_.x.size();
     if (work_.res.size() < max_rows) {
@@ -148,6 +149,10 @@ class StepProblem {
  private:
   std::size_t stride() const { return n_ + 2; }
   double* row(int index) { return &work_.ineq_array[index * stride()]; }
+  /// The row of the Newton matrix, with the residual last.
+  double* equation(const Unknown& x) const {
+    return jacobian_ + std::ptrdiff_t{x.number} * (n_ + 1);
+  }
 
   void choose_column_scales() {
     for (const Unknown& x : model_.x) {
@@ -164,14 +169,17 @@ class StepProblem {
   /// The magnitude that a column is scaled by, or 0 when it is not. An empty column is given a
   /// diagonal element.
   double column_size(const Unknown& x) {
-    double& diagonal = model_.at(x.number, x.number);
+    if (x.type > UnknownType::alkalinity && !is_sorbent(x.type) &&
+        x.type != UnknownType::mass_hydrogen) {
+      return 0;
+    }
+    double& diagonal = equation(x)[x.number];
     if (x.type == UnknownType::mass_hydrogen) {
       if (pe_is_fixed(sys_)) return 0;
       diagonal += MIN_HYDROGEN_DIAGONAL;
       if (std::abs(diagonal) < MIN_HYDROGEN_DIAGONAL) diagonal = MIN_HYDROGEN_DIAGONAL;
       return largest_entry(x);
     }
-    if (x.type > UnknownType::alkalinity && !is_sorbent(x.type)) return 0;
     const bool sites = x.type == UnknownType::exchanger || x.type == UnknownType::surface;
     if (sites && x.moles <= MIN_RELATED_SITES) return 0;
     if (std::abs(diagonal) >= knobs_.min_value) return 0;
@@ -184,7 +192,7 @@ class StepProblem {
 
   double largest_entry(const Unknown& column) {
     double largest = 0;
-    const double* entry = &model_.at(0, column.number);
+    const double* entry = jacobian_ + column.number;
     for (int i = 0; i < n_ && largest <= knobs_.min_value; ++i) {
       const double size = std::abs(entry[std::ptrdiff_t{i} * (n_ + 1)]);
       const Unknown& row = model_.x[i];
@@ -213,7 +221,7 @@ class StepProblem {
 
   double* add_equation(const Unknown& x) {
     double* const entries = new_row(x);
-    std::copy_n(&model_.at(x.number, 0), n_ + 1, entries);
+    std::copy_n(equation(x), n_ + 1, entries);
     return entries;
   }
 
@@ -286,7 +294,7 @@ class StepProblem {
       if (!is_equality(x)) continue;
       double* const entries = add_equation(x);
       if (x.type == UnknownType::mass_hydrogen && knobs_.mass_water_switch) {
-        const double* const oxygen = &model_.at(model_.mass_oxygen_unknown->number, 0);
+        const double* const oxygen = equation(*model_.mass_oxygen_unknown);
         for (int j = 0; j < n_; ++j) entries[j] -= 2 * oxygen[j];
       }
     }
@@ -400,6 +408,7 @@ class StepProblem {
   const Knobs& knobs_;
   StepWork& work_;
   const int n_;
+  double* const jacobian_;
   int rows_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -38,6 +39,22 @@ struct ChargeGroup {
   double eq = 0;  // weighted by the enrichment in a diffuse layer
 };
 
+/// The natural logarithm of a number that seldom changes, taken again only when it does.
+class RememberedLog {
+ public:
+  double operator()(double number) {
+    if (number != number_) {
+      number_ = number;
+      log_ = std::log(number);
+    }
+    return log_;
+  }
+
+ private:
+  double number_ = std::numeric_limits<double>::quiet_NaN();
+  double log_ = 0;
+};
+
 /// What the Newton iteration keeps between its steps, and scratch that it keeps between solves.
 struct NewtonWork {
   bool stop_program = false;
@@ -47,6 +64,9 @@ struct NewtonWork {
   bool hold_back_specks = false;  // no solid solution forms again from a speck
   double step_size_now = 0;
   double pe_step_size_now = 0;
+  // Their natural logarithms, which bound the steps of log activities.
+  RememberedLog log_step_size;
+  RememberedLog log_pe_step_size;
 
   int g_iterations = 0;  // passes of the last diffuse-layer calculation
   std::vector<ChargeGroup> charge_group;

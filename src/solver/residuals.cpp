@@ -110,7 +110,9 @@ class Equations {
 
  private:
   double store(const Unknown& x, double residual) {
-    return model_.at(x.number, count_) = model_.residual[x.number] = residual;
+    // The last column of the Newton matrix.
+    return residuals_[std::ptrdiff_t{x.number} * (count_ + 1)] = model_.residual[x.number] =
+               residual;
   }
   double store_saturation(const Unknown& x) { return store(x, x.calculated * LOG_10); }
   bool keep(const Unknown& x) {
@@ -175,6 +177,7 @@ class Equations {
   const Tolerances limit_;
   const bool brine_;
   const int count_ = model_.count_unknowns();
+  double* const residuals_ = model_.array.data() + count_;
 };
 
 /// Names the equations that are not satisfied.

@@ -115,8 +115,8 @@ Limits limits_of(const Model& model, const Unknown& x, double up, double pe_up) 
 /// The factor by which the steps of all other unknowns are shortened together.
 double general_factor(System& sys) {
   const Model& model = sys.model;
-  const double up = std::log(sys.newton.step_size_now);
-  const double pe_up = std::log(sys.newton.pe_step_size_now);
+  const double up = sys.newton.log_step_size(sys.newton.step_size_now);
+  const double pe_up = sys.newton.log_pe_step_size(sys.newton.pe_step_size_now);
   double factor = 1;
   for (const Unknown& x : model.x) {
     if (is_mineral(x)) continue;

@@ -322,6 +322,41 @@ TEST(Cl1, FindsAMedianInOnePivot) {
   EXPECT_EQ(answer.iter, 1);
 }
 
+/// Dense equalities tie the unknowns, however many, to one value, and each L1 row asks for their
+/// sum to be n times a number: the best value is the median of those numbers. The widths pass
+/// through every count of blocks in which the tableau is worked.
+TEST(Cl1, FindsTheMedianOfUnknownsThatDenseEqualitiesTie) {
+  std::mt19937 random(3);
+  const auto pick = [&](int low, int high) { return low + int(random() % (high - low + 1)); };
+  constexpr std::array<double, 5> VALUES = {3, -1, 7, 2, 4};  // the median, 3, is 10 from them all
+  L1Workspace workspace;
+  for (int n = 1; n <= 30; ++n) {
+    SCOPED_TRACE(n);
+    // Each row is its own difference of neighbours plus some of the later ones, so that the rows
+    // are dense and independent, and only equal unknowns meet them all.
+    Problem problem{.n = n};
+    for (int i = 0; i + 1 < n; ++i) {
+      std::vector<double> row(n + 1);
+      for (int j = i; j + 1 < n; ++j) {
+        if (j > i && pick(0, 2) != 0) continue;
+        const double share = j == i ? 1 : pick(0, 1) * 2 - 1;
+        row[j] += share;
+        row[j + 1] -= share;
+      }
+      problem.equalities.push_back(row);
+    }
+    for (const double value : VALUES) {
+      std::vector<double> row(n + 1, 1);
+      row[n] = n * value;
+      problem.fit.push_back(row);
+    }
+    const Answer answer = solve(problem, workspace);
+    EXPECT_EQ(answer.kode, L1Status::optimal);
+    EXPECT_NEAR(answer.error, 10.0 * n, 1e-9 * n);
+    EXPECT_THAT(answer.x, ::testing::Each(DoubleNear(3, 1e-9)));
+  }
+}
+
 TEST(Cl1, SolvesEqualitiesOfVeryDifferentSizes) {
   const Answer answer = solve({.n = 3,
                                .equalities = {{55, 1e-3, 1e-12, 55 + 2e-3 + 3e-12},

@@ -10,6 +10,27 @@ namespace {
 
 std::string_view element_name(const Master* master) { return master->element->name; }
 
+const Master* primary_of(const Master* master) {
+  return master->element->primary ? master->element->primary : master;
+}
+
+/// The masters whose species is also that of a master of another element, such as alkalinity and
+/// carbonate: the log activity that a calculation gives one of them is the others' as well.
+std::vector<Master*> masters_sharing_species(std::vector<Master*> masters) {
+  std::ranges::sort(masters, std::less{}, &Master::species);
+  std::vector<Master*> sharing;
+  for (auto first = masters.begin(); first != masters.end();) {
+    const Species* species = (*first)->species;
+    const auto last =
+        std::find_if(first, masters.end(), [&](const Master* m) { return m->species != species; });
+    const bool across_elements = std::any_of(
+        first, last, [&](const Master* m) { return primary_of(m) != primary_of(*first); });
+    if (across_elements) sharing.insert(sharing.end(), first, last);
+    first = last;
+  }
+  return sharing;
+}
+
 }  // namespace
 
 Database::Database(Messages& messages, Names& string_table) : msg(messages), names(string_table) {
@@ -88,15 +109,12 @@ void Database::add_working_element(Master& record) {
 void Database::list_working_masters() {
   working_.clear();
   for (Master* record : master) {
-    // Alkalinity has the species of carbonate, whose log activity the calculations of carbon set.
-    const Master* owner = record->species->master();
-    const bool shares_species = owner && owner->element->primary != record->element->primary;
-    record->working = record->working || shares_species || record->total != 0 ||
-                      record->element_total != 0 || record->species->la != 0 ||
-                      record->in_model != MasterIn::not_in || record->unknown ||
-                      record->in_last_model;
+    record->working = record->working || record->total != 0 || record->element_total != 0 ||
+                      record->species->la != 0 || record->in_model != MasterIn::not_in ||
+                      record->unknown || record->in_last_model;
     if (record->working) working_.push_back(record);
   }
+  for (Master* record : masters_sharing_species(master)) work_with(*record);
   for (const Species* species : {s_hplus, s_h2o, s_eminus}) {
     if (species && species->primary) work_with(*species->primary);
   }

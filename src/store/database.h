@@ -66,8 +66,8 @@ class Database {
   Master* surface_get_psi_master(std::string_view surface_name, SpeciesType plane) const;
 
   /// The masters of the elements that calculations have given a total, an activity or a part in
-  /// a model, in store order. Every other master has none of these, so a calculation need only
-  /// walk these.
+  /// a model, in store order, and those whose species a master of another element shares. Every
+  /// other master has none of these, so a calculation need only walk these.
   const std::vector<Master*>& working_masters() const { return working_; }
   /// Adds a master, with its element's other valence states, before giving it any of these.
   void work_with(Master& master) {

@@ -7,6 +7,7 @@ namespace {
 
 using ::testing::ContainsRegex;
 using ::testing::DoubleNear;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Pointwise;
 
@@ -105,6 +106,53 @@ TEST(ReactionStep, ATraceThatDissolvesCompletelyIsCounted) {
     EXPECT_NEAR(calcium, moles, 1e-6 * moles);
     EXPECT_NEAR(run.selected("d_Anhydrite").back(), -calcium, 1e-6 * moles);
     EXPECT_THAT(run.out.report(), HasSubstr(sformat("%14.6e", -calcium)));
+  }
+}
+
+// Tz, sorted after Ta, takes over Ta- as its species, and [z6Cl] takes over [36Cl]-. An activity
+// that a calculation gives such a species through the other master is cleared with the masters
+// that calculations work with, and the next water is as it is given.
+TEST(ReactionStep, MastersOfTwoElementsMayShareASpecies) {
+  const std::string database = R"(
+SOLUTION_MASTER_SPECIES
+  Ta Ta- 0 1 1
+  Tz Ta- 0 1 1
+  [36Cl] [36Cl]- 0 35.453 35.453
+  [z6Cl] [36Cl]- 0 35.453 35.453
+SOLUTION_SPECIES
+  Ta- = Ta-
+    -log_k 0
+  [36Cl]- = [36Cl]-
+    -log_k 0
+PHASES
+  NaTa
+    NaTa = Na+ + Ta-
+    -log_k -2
+ISOTOPES
+  Cl
+    -isotope [36Cl] pct 0.0001
+)";
+  const char* first_calculations[] = {
+      // The empty phase's absent element: in its sums and suppressed after the step.
+      "SOLUTION 1\n  Na 1\n  Cl 1\nEQUILIBRIUM_PHASES 1\n  NaTa 0 0",
+      // A minor isotope split from its element's total.
+      "SOLUTION 1\n  Na 1\n  Cl 1\n  [36Cl] 5",
+  };
+  for (const char* first : first_calculations) {
+    TestRun run;
+    run.simulate(database + first + R"(
+END
+SOLUTION 2
+  -units mol/kgw
+  Na 0.003
+  Cl 0.003
+SELECTED_OUTPUT
+  -high_precision true
+  -totals Na
+END
+)");
+    EXPECT_THAT(run.selected("Na"), ElementsAre(DoubleNear(0.003, 1e-15))) << first;
+    EXPECT_TRUE(run.db.idle_masters_are_clear()) << first;
   }
 }
 

@@ -114,11 +114,16 @@ std::string without_phase_suffix(std::string_view formula) {
 }
 
 bool check_eqn(Database& db, const Rxn& rxn, EquationKind kind) {
-  if (!check_defining_coefficient(db.msg, rxn, kind)) return false;
-
   constexpr std::size_t USUAL_ELEMENTS = 16;
   EltList elts;
   elts.reserve(USUAL_ELEMENTS);
+  return check_eqn(db, rxn, kind, elts);
+}
+
+bool check_eqn(Database& db, const Rxn& rxn, EquationKind kind, EltList& elts) {
+  if (!check_defining_coefficient(db.msg, rxn, kind)) return false;
+
+  elts.clear();
   double charge = 0;
   for (const RxnToken& token : rxn.token) {
     charge += token.coef * token.z;

@@ -28,5 +28,7 @@ std::string without_phase_suffix(std::string_view formula);
 
 /// Whether the names and charges of a reaction's tokens balance; what does not is reported.
 bool check_eqn(Database& db, const Rxn& rxn, EquationKind kind);
+/// As above, summing the elements in `elts`, whose storage a caller checking many reuses.
+bool check_eqn(Database& db, const Rxn& rxn, EquationKind kind, EltList& elts);
 
 }  // namespace lumivo

@@ -18,9 +18,19 @@ void choose_log_k(Database& db, const LogkInput& input, Rxn& rxn) {
   add_named_logk_terms(db, rxn.logk, input.add_logk);
 }
 
-Rxn identity_reaction(Species& species) {
-  return {.token = {{&species, -1, species.name}, {&species, 1, species.name}}};
-}
+/// What the balance checks put together, kept from one check to the next for its storage.
+struct BalanceCheck {
+  static constexpr std::size_t USUAL_TOKENS = 8;
+  static constexpr std::size_t USUAL_ELEMENTS = 16;
+
+  Rxn equation;
+  EltList elts;
+
+  BalanceCheck() {
+    equation.token.reserve(USUAL_TOKENS);
+    elts.reserve(USUAL_ELEMENTS);
+  }
+};
 
 enum class MasterLevel { primary, secondary };
 
@@ -48,14 +58,16 @@ void reduce_to_masters(Messages& msg, Rxn& rxn, MasterLevel level) {
                       rxn.token.front().name);
 }
 
-Rxn reaction_in_masters(Messages& msg, Species& species, MasterLevel level) {
+/// Writes the species' reaction in master species into `rxn`, in the storage that it has.
+void reaction_in_masters(Messages& msg, Species& species, MasterLevel level, Rxn& rxn) {
+  rxn.clear();
   if (level == MasterLevel::primary ? species.primary : species.master()) {
-    return identity_reaction(species);
+    rxn.token.push_back({&species, -1, species.name});
+    rxn.token.push_back({&species, 1, species.name});
+    return;
   }
-  Rxn rxn;
   rxn.add(species.rxn, 1, false);
   reduce_to_masters(msg, rxn, level);
-  return rxn;
 }
 
 void complete_species_reactions(Database& db) {
@@ -83,20 +95,21 @@ void append_for_check(Rxn& equation, std::span<const RxnToken> tokens) {
 }
 
 void number_and_check_species(Database& db) {
+  BalanceCheck check;
   int number = 0;
   for (Species* species : db.s) {
     species->primary = species->secondary = nullptr;
     species->number = number++;
     if (!species->check) continue;
-    Rxn equation;
-    append_for_check(equation, species->rxn.token);
-    if (!check_eqn(db, equation, EquationKind::association)) {
+    check.equation.token.clear();
+    append_for_check(check.equation, species->rxn.token);
+    if (!check_eqn(db, check.equation, EquationKind::association, check.elts)) {
       db.msg.input_error_msg("Equation for species %s does not balance.", species->name);
     }
   }
 }
 
-void link_master(Database& db, Master& master) {
+void link_master(Database& db, Master& master, EltList& elts) {
   const std::string_view name = master.element->name;
   if (char_at(name) != '[' && !name.empty() && std::ranges::any_of(name.substr(1), is_upper)) {
     db.msg.input_error_msg(
@@ -106,7 +119,7 @@ void link_master(Database& db, Master& master) {
   (master.is_primary ? master.species->primary : master.species->secondary) = &master;
   if (name == "C") db.s_co3 = master.species;
   if (!master.gfw_formula) return;
-  if (const auto gfw = compute_gfw(db, master.gfw_formula)) {
+  if (const auto gfw = compute_gfw(db, master.gfw_formula, elts)) {
     master.gfw = *gfw;
   } else {
     db.msg.input_error_msg("Calculating gfw for master species, %s, formula %s.", name,
@@ -120,13 +133,15 @@ double master_element_coefficient(Messages& msg, const Element& element, const S
 }
 
 void tidy_masters(Database& db) {
+  EltList elts;
+  elts.reserve(BalanceCheck::USUAL_ELEMENTS);
   int number = 0;
   for (Master* master : db.master) {
     master->number = number++;
-    link_master(db, *master);
+    link_master(db, *master, elts);
   }
   for (Master* master : db.master) {
-    master->rxn_primary = reaction_in_masters(db.msg, *master->species, MasterLevel::primary);
+    reaction_in_masters(db.msg, *master->species, MasterLevel::primary, master->rxn_primary);
     master->coef = master_element_coefficient(db.msg, *master->element, *master->species);
   }
 }
@@ -224,12 +239,14 @@ bool replace_solids_gases(Database& db, Rxn& rxn) {
   return true;
 }
 
-bool is_balanced(Database& db, const Phase& phase) {
+bool is_balanced(Database& db, const Phase& phase, BalanceCheck& check) {
   std::string_view formula = phase.formula;
   const double z = get_token(db.msg, formula).value_or(SpeciesName{}).z;
-  Rxn equation{.token = {{nullptr, phase.rxn.token.front().coef, phase.formula, z}}};
+  Rxn& equation = check.equation;
+  equation.token.clear();
+  equation.token.push_back({nullptr, phase.rxn.token.front().coef, phase.formula, z});
   append_for_check(equation, phase.rxn_in_species().terms());
-  return check_eqn(db, equation, EquationKind::dissociation);
+  return check_eqn(db, equation, EquationKind::dissociation, check.elts);
 }
 
 void reduce_phase(Database& db, Phase& phase) {
@@ -253,7 +270,7 @@ void tidy_species_definitions(Database& db, const std::function<void()>& poll_in
   int count = 0;
   for (Species* species : db.s) {
     if (++count % RECORDS_PER_POLL == 0) poll_interrupt();
-    species->rxn_secondary = reaction_in_masters(db.msg, *species, MasterLevel::secondary);
+    reaction_in_masters(db.msg, *species, MasterLevel::secondary, species->rxn_secondary);
     species->alk = calc_alk(db.msg, species->rxn_secondary);
     species->co2 = term_coef(species->rxn_secondary, db.s_co3);
     species->sys_total.clear();
@@ -277,10 +294,11 @@ void tidy_phase_definitions(Database& db, const std::function<void()>& poll_inte
     phase->rxn.token.front().species = nullptr;
     phase->rxn.token.front().name = phase->name;
   }
+  BalanceCheck check;
   for (Phase* phase : db.phases) {
     if (phase->rxn.empty()) continue;
     reduce_phase(db, *phase);
-    if (phase->check && !is_balanced(db, *phase)) {
+    if (phase->check && !is_balanced(db, *phase, check)) {
       db.msg.input_error_msg("Equation for phase %s does not balance.", phase->name);
     }
   }

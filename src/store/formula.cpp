@@ -264,6 +264,11 @@ const EltList& formula_elements(Database& db, Name formula) {
 
 std::optional<double> compute_gfw(Database& db, std::string_view formula) {
   EltList elts;
+  return compute_gfw(db, formula, elts);
+}
+
+std::optional<double> compute_gfw(Database& db, std::string_view formula, EltList& elts) {
+  elts.clear();
   if (!get_elts_in_species(db, formula, 1, elts)) return std::nullopt;
   double gfw = 0;
   for (const EltCoef& entry : elts) {

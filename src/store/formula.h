@@ -41,6 +41,8 @@ const EltList& formula_elements(Database& db, Name formula);
 
 /// Gram formula weight, g/mol; none when the formula or the weight of an element is unknown.
 std::optional<double> compute_gfw(Database& db, std::string_view formula);
+/// As above, reading the formula into `elts`, whose storage a caller weighing many reuses.
+std::optional<double> compute_gfw(Database& db, std::string_view formula, EltList& elts);
 
 /// The canonical form of a redox couple: "pe", or Fe(2)/Fe(3) for Fe(+3)/Fe(+2).
 std::optional<std::string> parse_couple(Messages& msg, std::string_view text);

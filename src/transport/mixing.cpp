@@ -97,6 +97,7 @@ void build_dispersion_mixes(Store& store, const Mixing& mixing) {
   column.dispersion_mix.clear();
   if (mixing.nmix == 0) return;
   const int label = first_mix_label(store);
+  column.dispersion_mix.reserve(static_cast<std::size_t>(column.count_cells));
   for (int cell = 1; cell <= column.count_cells; ++cell) {
     const double before = mixing.factor[cell - 1];
     const double after = mixing.factor[cell];

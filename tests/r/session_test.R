@@ -14,12 +14,15 @@ test("An interrupt returns promptly, with the files closed", {
     kinetics = "RATES; Wave; -start; 10 SAVE 1e-3 * SIN(TOTAL_TIME) * TIME; -end; SOLUTION; Na 100; Cl 100
       KINETICS; Wave; -formula NaCl; -steps 1e9; -step_divide 1e9; -bad_step_max 2000000000",
     inverse = paste("PRINT; -reset false; PHASES;", paste0(twins, "; NaCl = Na+ + Cl-;", collapse = ""),
-                    "SOLUTION 1; Na 1; Cl 1; SOLUTION 2; Na 2; Cl 2; INVERSE_MODELING; -solutions 1 2",
-                    "; -balances; Alkalinity -1e-6; -phases;",
+                    "SOLUTION 1; Na 1; Cl 1; K 1; Br 1; Ca 1; S(6) 1;",
+                    "SOLUTION 2; Na 2; Cl 2; K 1; Br 1; Ca 1; S(6) 1; INVERSE_MODELING; -solutions 1 2",
+                    "; -balances; Alkalinity -1e-6; K; Br; Ca; S(6); -phases;",
                     paste(twins, collapse = ";")))
   files_before <- open_files()
+  # The inverse search gives up after its limit of sets, which takes over a second; the interrupt
+  # comes well before.
   for (problem in endless) {
-    system(sprintf("(sleep 0.5; kill -INT %d)", Sys.getpid()), wait = FALSE)
+    system(sprintf("(sleep 0.25; kill -INT %d)", Sys.getpid()), wait = FALSE)
     outcome <- tryCatch(call_entry(lines_of(problem), report = "report.txt"),
                         interrupt = function(condition) "interrupted")
     stopifnot(identical(outcome, "interrupted"), open_files() == files_before,

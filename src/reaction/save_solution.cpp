@@ -91,6 +91,7 @@ void save_gammas(const Database& db, Solution& solution) {
 }
 
 void save_isotopes(const System& sys, Solution& solution) {
+  if (sys.model.isotopes_x.empty()) return solution.isotopes.clear();
   solution.isotopes = sys.model.isotopes_x;
   for (Isotope& isotope : solution.isotopes) {
     if (!isotope.master) continue;

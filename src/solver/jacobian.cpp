@@ -202,7 +202,9 @@ void jacobian_sums(System& sys) {
   replay(model.sum_jacob1);
   replay(model.sum_jacob2);
   if (model.mu_unknown) add_ionic_strength_terms(model);
-  if (model.ah2o_unknown) add_water_activity_terms(model, exp_10(sys.db.s_h2o->la));
+  if (model.ah2o_unknown) {
+    add_water_activity_terms(model, sys.newton.water_activity(sys.db.s_h2o->la));
+  }
   if (model.surface_unknown && model.dl_type_x == DlType::none) add_gouy_chapman_terms(model);
 }
 

@@ -6,6 +6,7 @@
 
 #include "numerics/cl1.h"
 #include "solver/debye_huckel.h"
+#include "util/numbers.h"
 
 namespace lumivo {
 
@@ -39,21 +40,26 @@ struct ChargeGroup {
   double eq = 0;  // weighted by the enrichment in a diffuse layer
 };
 
-/// The natural logarithm of a number that seldom changes, taken again only when it does.
-class RememberedLog {
+/// A function of a number that seldom changes, evaluated again only when the number does.
+template <double (*function)(double)>
+class Remembered {
  public:
   double operator()(double number) {
     if (number != number_) {
       number_ = number;
-      log_ = std::log(number);
+      value_ = function(number);
     }
-    return log_;
+    return value_;
   }
 
  private:
   double number_ = std::numeric_limits<double>::quiet_NaN();
-  double log_ = 0;
+  double value_ = 0;
 };
+
+inline double natural_log(double number) { return std::log(number); }
+using RememberedLog = Remembered<natural_log>;
+using RememberedPower10 = Remembered<exp_10>;
 
 /// What the Newton iteration keeps between its steps, and scratch that it keeps between solves.
 struct NewtonWork {
@@ -67,6 +73,8 @@ struct NewtonWork {
   // Their natural logarithms, which bound the steps of log activities.
   RememberedLog log_step_size;
   RememberedLog log_pe_step_size;
+  // The activity of water from its logarithm, which only a step changes.
+  RememberedPower10 water_activity;
 
   int g_iterations = 0;  // passes of the last diffuse-layer calculation
   std::vector<ChargeGroup> charge_group;

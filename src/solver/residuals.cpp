@@ -131,7 +131,7 @@ class Equations {
   }
 
   double water_activity(const Unknown& x) const {
-    const double ah2o = exp_10(sys_.db.s_h2o->la);
+    const double ah2o = sys_.newton.water_activity(sys_.db.s_h2o->la);
     if (brine_) return sys_.brine.full_pitzer ? ah2o - sys_.brine.AW : 0;
     return model_.mass_water_aq_x * (ah2o - 1) + WATER_ACTIVITY_SLOPE * x.calculated;
   }

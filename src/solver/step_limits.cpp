@@ -135,12 +135,11 @@ std::span<double> steps_of(Model& model) { return {model.delta.data(), model.x.s
 
 /// Answers how many steps were not numbers.
 int drop_nan_steps(Model& model) {
-  int count = 0;
-  for (double& step : steps_of(model)) {
-    if (std::isnan(step)) [[unlikely]] {
-      step = 0;
-      ++count;
-    }
+  const std::span<double> steps = steps_of(model);
+  const auto is_nan = [](double step) { return std::isnan(step); };
+  const auto count = static_cast<int>(std::ranges::count_if(steps, is_nan));
+  if (count > 0) [[unlikely]] {
+    std::ranges::replace_if(steps, is_nan, 0.0);
   }
   return count;
 }

@@ -84,7 +84,7 @@ void sum_species(System& sys) {
   const Database& db = sys.db;
   model.ph_x = -db.s_hplus->la;
   model.solution_pe_x = -db.s_eminus->la;
-  model.ah2o_x = exp_10(db.s_h2o->la);
+  model.ah2o_x = sys.newton.water_activity(db.s_h2o->la);
   model.density_x = 1;
   for (Species* gas : {db.s_o2, db.s_h2}) {
     if (gas) gas->moles = under(gas->lm) * model.mass_water_aq_x;

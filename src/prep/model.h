@@ -142,6 +142,7 @@ struct BuildScratch {
   EltList elts;
   std::vector<MbTerm> mb_unknowns;
   std::vector<Master*> present;
+  std::vector<std::vector<Master*>> master_lists;  // of unknowns that are gone, for their room
 };
 
 /// The system being calculated: its unknowns, its equations compiled into sums, and what the solver

@@ -54,12 +54,13 @@ class SurfaceSpares {
     return add(list) = record;
   }
 
-  /// Takes the records past the first `size` out of `list`.
+  /// Takes the records past the first `size` out of `list`. They come back in their order, so that
+  /// a surface built again in the same order finds each list in a record that held it before.
   template <class T>
   void keep_first(std::vector<T>& list, std::size_t size) {
     if (list.size() <= size) return;
     std::vector<T>& spares = of<T>();
-    for (auto record = list.begin() + static_cast<std::ptrdiff_t>(size); record != list.end();
+    for (auto record = list.rbegin(); record != list.rend() - static_cast<std::ptrdiff_t>(size);
          ++record) {
       spares.push_back(std::move(*record));
     }

@@ -74,7 +74,7 @@ SURFACE 1-4 Colloid in a coated sand
 END
 )";
 
-TEST(SteadyColumn, MovesSurfacesWithHardlyAnAllocationOnceItsRecordsHaveTheirRoom) {
+TEST(SteadyColumn, MovesSurfacesWithoutAllocatingOnceItsRecordsHaveTheirRoom) {
   const std::string column =
       " -cells 3\n -lengths 0.01\n -dispersivities 0.002\n -time_step 3600\n -multi_d true\n";
   for (const std::string& kind : {COLLOID_COLUMN, COLLOID_COLUMN + "EXCHANGE 1-3\n X 0.01\n"
@@ -86,7 +86,7 @@ TEST(SteadyColumn, MovesSurfacesWithHardlyAnAllocationOnceItsRecordsHaveTheirRoo
       counts.push_back(run.allocations_of(sformat("TRANSPORT\n -shifts %d\n", shifts)));
     }
     EXPECT_GT(counts[0], 0);  // reading and the first shifts
-    EXPECT_LE(counts[1] - counts[0], 4) << "four shifts more, at most one allocation each";
+    EXPECT_EQ(counts[1], counts[0]) << "in four shifts more";
   }
 }
 

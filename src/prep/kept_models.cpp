@@ -128,13 +128,20 @@ void start_unknowns(Store& store, Model& model) {
 void book_model(Store& store, Model& model, bool quiet) {
   ModelBook& book = model.book;
   Database& db = store.db;
-  book.masters.clear();
+  // Field by field into the roles of the last build, whose reactions keep the room of their terms.
+  std::size_t roles = 0;
   for (Master* master : db.master) {
     if (master->in_model == MasterIn::not_in && !master->unknown) continue;
     db.work_with(*master);
-    book.masters.push_back(
-        {master, master->in_model, master->unknown, master->rxn_model, master->redox_rxn});
+    if (roles == book.masters.size()) book.masters.emplace_back();
+    MasterRole& role = book.masters[roles++];
+    role.master = master;
+    role.in_model = master->in_model;
+    role.unknown = master->unknown;
+    role.rxn_model = master->rxn_model;
+    role.redox_rxn = master->redox_rxn;
   }
+  book.masters.resize(roles);
   for (const SpeciesListEntry& entry : model.species_list)
     db.work_with(*entry.master_species->master());
   book.keepable = quiet && book.complete && may_be_kept(store, model);

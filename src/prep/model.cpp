@@ -44,6 +44,11 @@ void swap(CompiledModel& a, CompiledModel& b) noexcept {
 }
 
 void free_model_allocs(Model& model) {
+  for (Unknown& unknown : model.x) {
+    if (unknown.masters.capacity() == 0) continue;
+    unknown.masters.clear();
+    model.scratch.master_lists.push_back(std::move(unknown.masters));
+  }
   model.x.clear();
   for (Unknown** special :
        {&model.mu_unknown, &model.ah2o_unknown, &model.ph_unknown, &model.pe_unknown,

@@ -178,6 +178,7 @@ struct BuildScratch {
   EltList elts;
   std::vector<MbTerm> mb_unknowns;
   std::vector<Master*> present;
+  std::vector<std::vector<Master*>> master_lists;  // of unknowns that are gone, for their room
 };
 
 /// The system being calculated: the compiled model in use, and what the solver has found. The sums

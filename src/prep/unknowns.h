@@ -10,6 +10,10 @@ namespace lumivo {
 /// Appends an unknown. Room for it must have been reserved, since others point into `x`.
 inline Unknown& add_unknown(Model& model, UnknownType type, Name description) {
   Unknown& unknown = model.x.emplace_back();
+  if (std::vector<std::vector<Master*>>& spares = model.scratch.master_lists; !spares.empty()) {
+    unknown.masters = std::move(spares.back());
+    spares.pop_back();
+  }
   unknown.type = type;
   unknown.number = model.count_unknowns() - 1;
   unknown.description = description;

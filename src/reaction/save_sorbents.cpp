@@ -43,18 +43,6 @@ void save_unknowns_records(Model& model, UnknownType type, T* Unknown::*record_o
   }
 }
 
-/// Merging as it goes leaves only a few entries to be sorted by name.
-void add_merged(EltList& sum, const EltList& elements, double moles) {
-  for (const EltCoef& entry : elements) {
-    const auto found = std::ranges::find(sum, entry.element, &EltCoef::element);
-    if (found == sum.end()) {
-      sum.push_back({entry.element, entry.coef * moles});
-    } else {
-      found->coef += entry.coef * moles;
-    }
-  }
-}
-
 /// Fills a component from the species on the unknown's sites, and answers their charge, eq.
 double save_sites(const Model& model, const Unknown& unknown, SiteComp& comp) {
   const Species& master_species = unknown.master_species();
@@ -64,7 +52,7 @@ double save_sites(const Model& model, const Unknown& unknown, SiteComp& comp) {
   double charge = 0;
   for (const SpeciesListEntry& entry : model.species_list) {
     if (entry.master_species != &master_species) continue;
-    add_merged(comp.totals, entry.species->elts, entry.species->moles);
+    add_elt_list_merged(comp.totals, entry.species->elts, entry.species->moles);
     charge += entry.species->moles * entry.species->z;
   }
   elt_list_combine(comp.totals);

@@ -222,9 +222,10 @@ void sum_diffuse_layer(const System& sys, const SurfaceCharge& charge, EltList& 
   for (const Species* s : model.s_x) {
     if (!s->is_solute()) continue;
     const double g = surface_excess(charge, s->z);
-    add_elt_list(totals, s->elts, under(s->lm) * (charge.mass_water + model.mass_water_aq_x * g));
+    add_elt_list_merged(totals, s->elts,
+                        under(s->lm) * (charge.mass_water + model.mass_water_aq_x * g));
   }
-  add_elt_list(totals, sys.db.s_h2o->elts, charge.mass_water / model.gfw_water);
+  add_elt_list_merged(totals, sys.db.s_h2o->elts, charge.mass_water / model.gfw_water);
   elt_list_combine(totals);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,20 @@ using EltList = std::vector<EltCoef>;
 /// Appends the entries of `list`, each times `coef`.
 inline void add_elt_list(EltList& sum, const EltList& list, double coef) {
   for (const EltCoef& entry : list) sum.push_back({entry.element, entry.coef * coef});
+}
+
+/// Adds the entries of `list`, each times `coef`, to the first entry of their element in `sum`,
+/// and appends those of other elements. Followed by `elt_list_combine`, this gives the sums of
+/// `add_elt_list` where `sum` has no element twice, without the room for every entry.
+inline void add_elt_list_merged(EltList& sum, const EltList& list, double coef) {
+  for (const EltCoef& entry : list) {
+    const auto same = std::ranges::find(sum, entry.element, &EltCoef::element);
+    if (same == sum.end()) {
+      sum.push_back({entry.element, entry.coef * coef});
+    } else {
+      same->coef += entry.coef * coef;
+    }
+  }
 }
 
 /// Sorts by element name and merges the entries of one element. Sums of zero stay.

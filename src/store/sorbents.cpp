@@ -4,10 +4,9 @@
 
 namespace lumivo {
 
-SurfaceCharge surface_charge_duplicate(const SurfaceCharge& charge) {
-  SurfaceCharge copy = charge;
+void surface_charge_duplicate(const SurfaceCharge& charge, SurfaceCharge& copy) {
+  copy = charge;
   copy.g.clear();
-  return copy;
 }
 
 bool site_comp_compare(const SiteComp& a, const SiteComp& b) {

@@ -106,8 +106,8 @@ struct Surface : Entity {
 constexpr int NO_SOLUTION_OF_EXCHANGE = -2;
 constexpr int NO_SOLUTION_OF_SURFACE = -10;
 
-/// A copy without its diffuse-layer table.
-SurfaceCharge surface_charge_duplicate(const SurfaceCharge& charge);
+/// Makes `copy` the charge without its diffuse-layer table, in the room of its own lists.
+void surface_charge_duplicate(const SurfaceCharge& charge, SurfaceCharge& copy);
 
 /// The order of exchangers and of site types: by the element of their master, ignoring case.
 bool site_comp_compare(const SiteComp& a, const SiteComp& b);

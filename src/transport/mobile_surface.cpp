@@ -15,11 +15,10 @@ constexpr double MIN_MOVED_FRACTION = 1e-8;
 
 bool is_fixed(const SurfaceComp& comp) { return !is_mobile(comp); }
 
-/// A surface of the same kind as `model` for a cell, as yet without sites.
-Surface empty_like(const Store& store, const Surface& model, int cell) {
-  // Field by field, since copying the sites and charges only to drop them costs an allocation
-  // for each of them, in every cell and shift.
-  Surface surface;
+/// Makes `surface` one of the same kind as `model` for a cell, as yet without sites.
+void make_empty_like(const Store& store, const Surface& model, int cell, Surface& surface,
+                     SurfaceSpares& spares) {
+  spares.empty(surface);
   surface.only_counter_ions = model.only_counter_ions;
   surface.dl_type = model.dl_type;
   surface.type = model.type;
@@ -36,23 +35,21 @@ Surface empty_like(const Store& store, const Surface& model, int cell) {
   surface.new_def = false;
   surface.equilibrate = false;
   surface.n_solution = NO_SOLUTION;
-  return surface;
 }
 
-/// The mobile or the fixed site types of a surface with their charges, for a cell.
-Surface part_of(const Store& store, const Surface& source, bool (*select)(const SurfaceComp&),
-                int cell) {
-  Surface part = empty_like(store, source, cell);
+/// Makes `part` the mobile or the fixed site types of a surface with their charges, for a cell.
+void part_of(const Store& store, const Surface& source, bool (*select)(const SurfaceComp&),
+             int cell, Surface& part, SurfaceSpares& spares) {
+  make_empty_like(store, source, cell, part, spares);
   for_each_group(source, select, [&](const SurfaceComp& member) {
     const int group = isize(part.charge);
-    part.charge.push_back(surface_charge_duplicate(source.charge.at(member.charge)));
+    surface_charge_duplicate(source.charge.at(member.charge), spares.add(part.charge));
     for (const SurfaceComp& comp : source.comps) {
       if (comp.charge != member.charge || !select(comp)) continue;
-      part.comps.emplace_back(comp).charge = group;
+      spares.append(part.comps, comp).charge = group;
     }
   });
   part.transport = std::ranges::any_of(part.comps, is_mobile);
-  return part;
 }
 
 /// Only a surface with electrostatics can travel, though a program may give any other a `dw`.
@@ -61,32 +58,9 @@ bool travels(const Surface* surface) {
 }
 
 void add_group(Messages& msg, Surface& sum, const Surface& source, const SurfaceComp& member,
-               double fraction, double new_dw) {
-  if (sum_surface_comp(msg, sum, 1, source, member, fraction, new_dw)) return;
+               double fraction, double new_dw, SurfaceSpares& spares) {
+  if (sum_surface_comp(msg, sum, 1, source, member, fraction, new_dw, spares)) return;
   msg.fatal_msg("Error in surface transport, stopping.");
-}
-
-/// The surface of a cell becomes the mobile groups of `source` and its own fixed ones.
-void transfer_mobile_surface(Store& store, const Surface& source, int cell) {
-  Surface arrived = part_of(store, source, is_mobile, cell);
-  if (const Surface* resident = store.entities.surface.bsearch(cell)) {
-    for_each_group(*resident, is_fixed, [&](const SurfaceComp& member) {
-      add_group(store.msg, arrived, *resident, member, 1, 0);
-    });
-  }
-  store.entities.surface.slot(cell) = std::move(arrived);
-}
-
-void remove_mobile_groups(Store& store, int cell) {
-  Surface* surface = store.entities.surface.bsearch(cell);
-  if (!travels(surface)) return;
-  Surface fixed = part_of(store, *surface, is_fixed, cell);
-  if (fixed.comps.empty()) return store.entities.surface.remove(cell);
-  fixed.related_phases =
-      std::ranges::any_of(fixed.comps, [](auto& comp) { return bool(comp.phase_name); });
-  fixed.related_rate =
-      std::ranges::any_of(fixed.comps, [](auto& comp) { return bool(comp.rate_name); });
-  *surface = std::move(fixed);
 }
 
 /// The cross-section of the water between cells i and i + 1 over their distance, kg/m2.
@@ -106,6 +80,32 @@ double area_over_distance(const Column& column, const Cells& cells, int i) {
 
 }  // namespace
 
+void MobileSurfaces::transfer_mobile_surface(const Surface& source, int cell) {
+  part_of(sys_, source, is_mobile, cell, part_, spares_);
+  if (const Surface* resident = sys_.entities.surface.bsearch(cell)) {
+    for_each_group(*resident, is_fixed, [&](const SurfaceComp& member) {
+      add_group(sys_.msg, part_, *resident, member, 1, 0, spares_);
+    });
+  }
+  // What the cell held becomes the next work surface.
+  std::swap(sys_.entities.surface.slot(cell), part_);
+}
+
+void MobileSurfaces::remove_mobile_groups(int cell) {
+  Surface* surface = sys_.entities.surface.bsearch(cell);
+  if (!travels(surface)) return;
+  part_of(sys_, *surface, is_fixed, cell, part_, spares_);
+  if (part_.comps.empty()) {
+    spares_.empty(*surface);
+    return sys_.entities.surface.remove(cell);
+  }
+  part_.related_phases =
+      std::ranges::any_of(part_.comps, [](auto& comp) { return bool(comp.phase_name); });
+  part_.related_rate =
+      std::ranges::any_of(part_.comps, [](auto& comp) { return bool(comp.rate_name); });
+  std::swap(*surface, part_);
+}
+
 void MobileSurfaces::shift() {
   const Column& column = sys_.column;
   EntityStore<Surface>& surfaces = sys_.entities.surface;
@@ -116,12 +116,12 @@ void MobileSurfaces::shift() {
     const int outlet = forward ? column.count_cells + 1 : 0;
     const Surface* leaving = surfaces.bsearch(outflow_cell(column));
     if (!leaving) surfaces.remove(outlet);
-    if (travels(leaving)) transfer_mobile_surface(sys_, *leaving, outlet);
+    if (travels(leaving)) transfer_mobile_surface(*leaving, outlet);
   }
   for_each_shift(column, [&](int upstream, int cell) {
-    remove_mobile_groups(sys_, cell);
+    remove_mobile_groups(cell);
     const Surface* arriving = surfaces.bsearch(upstream);
-    if (travels(arriving)) transfer_mobile_surface(sys_, *arriving, cell);
+    if (travels(arriving)) transfer_mobile_surface(*arriving, cell);
   });
 }
 
@@ -185,12 +185,12 @@ void MobileSurfaces::add_to_cell(int cell, const Surface& source, const SurfaceC
   if (!std::exchange(staged.in_use, true)) {
     staged_cells_.push_back(cell);
     if (const Surface* own = sys_.entities.surface.bsearch(cell)) {
-      staged.surface = *own;
+      spares_.copy(*own, staged.surface);
     } else {
-      staged.surface = empty_like(sys_, source, cell);
+      make_empty_like(sys_, source, cell, staged.surface, spares_);
     }
   }
-  add_group(sys_.msg, staged.surface, source, member, fraction, member.dw);
+  add_group(sys_.msg, staged.surface, source, member, fraction, member.dw, spares_);
 }
 
 void MobileSurfaces::store_staged() {

@@ -5,6 +5,7 @@
 #include "solver/system.h"
 #include "transport/cells.h"
 #include "transport/mixing.h"
+#include "transport/surface_groups.h"
 
 namespace lumivo {
 
@@ -35,6 +36,9 @@ class MobileSurfaces {
     bool in_use = false;
   };
 
+  /// The surface of a cell becomes the mobile groups of `source` and its own fixed ones.
+  void transfer_mobile_surface(const Surface& source, int cell);
+  void remove_mobile_groups(int cell);
   void exchange(int a, int b, const Link& link);
   void move_groups(int from, int to, const Link& link);
   double mean_pore_dw(const SurfaceComp& member, int from, int to) const;
@@ -45,6 +49,8 @@ class MobileSurfaces {
   const Cells& cells_;
   std::vector<Staged> staged_;  // by cell; kept from run to run for the room in its lists
   std::vector<int> staged_cells_;
+  Surface part_;  // what a shift builds for a cell; then what the cell held before
+  SurfaceSpares spares_;
 };
 
 }  // namespace lumivo

@@ -10,7 +10,9 @@ void scale(EltList& list, double factor) {
 }
 
 void add(EltList& sum, const EltList& list, double factor) {
-  add_elt_list(sum, list, factor);
+  // Merged first, the sums are those of appending the entries and merging them all.
+  elt_list_combine(sum);
+  add_elt_list_merged(sum, list, factor);
   elt_list_combine(sum);
 }
 
@@ -101,8 +103,8 @@ bool check_group(Messages& msg, const Surface& sum, const Surface& source, std::
 }
 
 /// Adds the charge of a group, and answers its index in the sum.
-int add_group_charge(Surface& sum, const Surface& source, const SurfaceComp& member,
-                     double factor) {
+int add_group_charge(Surface& sum, const Surface& source, const SurfaceComp& member, double factor,
+                     SurfaceSpares& spares) {
   if (!has_charges(sum)) return -1;
   const SurfaceCharge& charge = source.charge.at(member.charge);
   const auto present = std::ranges::find(sum.comps, group_of(member), group_of);
@@ -110,7 +112,7 @@ int add_group_charge(Surface& sum, const Surface& source, const SurfaceComp& mem
     add(sum.charge.at(present->charge), charge, factor);
     return present->charge;
   }
-  scale(sum.charge.emplace_back(charge), factor);
+  scale(spares.append(sum.charge, charge), factor);
   return isize(sum.charge) - 1;
 }
 
@@ -180,7 +182,8 @@ class GroupChange {
       scale(charge, fraction_);
     }
     const SurfaceComp& member = *std::ranges::find(former.comps, group_, group_of);
-    sum_surface_comp(store_.msg, surface_, 1, former, member, 1 - fraction_, member.dw);
+    SurfaceSpares spares;
+    sum_surface_comp(store_.msg, surface_, 1, former, member, 1 - fraction_, member.dw, spares);
   }
 
  private:
@@ -228,7 +231,8 @@ int find_site(const Surface& surface, const SurfaceComp& comp) {
 }
 
 bool sum_surface_comp(Messages& msg, Surface& sum, double f_sum, const Surface& source,
-                      const SurfaceComp& member, double f_source, double new_dw) {
+                      const SurfaceComp& member, double f_source, double new_dw,
+                      SurfaceSpares& spares) {
   if (!check_same_kind(msg, sum, source) || !check_group(msg, sum, source, group_of(member))) {
     return false;
   }
@@ -238,14 +242,14 @@ bool sum_surface_comp(Messages& msg, Surface& sum, double f_sum, const Surface& 
   for (SurfaceComp& comp : sum.comps) scale(comp, f_sum);
   for (SurfaceCharge& charge : sum.charge) scale(charge, f_sum);
 
-  const int charge = add_group_charge(sum, source, member, f_source);
+  const int charge = add_group_charge(sum, source, member, f_source, spares);
   for (const SurfaceComp& comp : source.comps) {
     if (group_of(comp) != group_of(member)) continue;
     if (const int site = find_site(sum, comp); site >= 0) {
       add(sum.comps[site], comp, f_source);
       sum.comps[site].dw = new_dw;
     } else {
-      SurfaceComp& added = sum.comps.emplace_back(comp);
+      SurfaceComp& added = spares.append(sum.comps, comp);
       scale(added, f_source);
       added.charge = charge;
       added.dw = new_dw;

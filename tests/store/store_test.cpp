@@ -116,6 +116,25 @@ TEST_F(Stores, TracesShowEveryTerm) {
   }
 }
 
+TEST_F(Stores, MergedElementsAreSummedInTheOrderInWhichTheyCome) {
+  Element* h = &store.db.element_store("H");
+  Element* o = &store.db.element_store("O");
+  // 1e16 + 1 rounds back to 1e16, so the sum shows whether the ones came one by one.
+  EltList sum{{o, 2}, {h, 1e16}};
+  add_elt_list_merged(sum, {{h, 0.5}, {o, 1}, {h, 0.5}}, 2);
+  elt_list_combine(sum);
+  ASSERT_EQ(sum.size(), 2U);
+  EXPECT_EQ(sum[0].element, h);
+  EXPECT_EQ(sum[0].coef, 1e16);
+  EXPECT_EQ(sum[1].coef, 4);
+
+  EltList fresh;
+  add_elt_list_merged(fresh, {{o, 1}, {h, 0}, {o, 1e16}, {o, 1}}, 1);
+  ASSERT_EQ(fresh.size(), 2U);  // a sum of zero stays
+  EXPECT_EQ(fresh[0].coef, 1e16);
+  EXPECT_EQ(fresh[1].coef, 0);
+}
+
 TEST_F(Stores, OnlyAMissingSolutionEndsTheStage) {
   EXPECT_TRUE(entities.exchange.duplicate(4, 4));
   EXPECT_FALSE(entities.exchange.duplicate(4, 5));

@@ -1,38 +1,9 @@
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
 #include "prep/tidy.h"
 #include "punched.h"
 #include "store/constants.h"
-
-// Every allocation of this program is counted, so that a test can see what a step asks for. All
-// the forms are replaced, so that what one allocates another may release.
-namespace {
-std::atomic<long> allocations = 0;
-
-void* counted(std::size_t size) noexcept {
-  ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void* counted_or_throw(std::size_t size) {
-  if (void* memory = counted(size)) return memory;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_or_throw(size); }
-void* operator new[](std::size_t size) { return counted_or_throw(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#include "support/counting/allocations.h"
 
 namespace lumivo::testing {
 namespace {
@@ -43,9 +14,9 @@ TEST(TidyAgain, AnUnchangedDatabaseReusesTheStorageOfTheFirst) {
   KeywordCounts rates;
   rates.add(Block::rates);
   tidy_model(run, run.model, rates);
-  const long before = allocations;
+  const long long before = allocations_so_far();
   tidy_model(run, run.model, rates);
-  EXPECT_LT(allocations - before, 20) << "of " << run.db.s.size() << " species";
+  EXPECT_LT(allocations_so_far() - before, 20) << "of " << run.db.s.size() << " species";
 }
 
 TEST(TidyAgain, ARedefinedReactionLeavesNothingOfTheOldOne) {

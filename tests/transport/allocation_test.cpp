@@ -1,26 +1,10 @@
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <string>
 #include <vector>
 
 #include "driver/run.h"
 #include "input/line_source.h"
+#include "support/counting/allocations.h"
 #include "support/files.h"
-
-// Every allocation of this program is counted, so that a test can see what a piece of work costs.
-namespace {
-std::atomic<long long> allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
 
 namespace lumivo::testing {
 namespace {
@@ -36,9 +20,9 @@ class QuietRun : public Run {
   /// The allocations of the simulations of a problem, written as in a file.
   long long allocations_of(const std::string& problem) {
     StreamLineSource source(characters_of(problem));
-    const long long before = allocations;
+    const long long before = allocations_so_far();
     EXPECT_EQ(stage([&] { run_simulations(source); }), 0);
-    return allocations - before;
+    return allocations_so_far() - before;
   }
 };
 

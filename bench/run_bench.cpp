@@ -24,12 +24,33 @@ std::string with_species(const std::string& database, int count) {
   return text + database;
 }
 
+/// A database with `count` more divalent metals that no water holds, each with four complexes and a
+/// carbonate, as a database of the size met in practice has besides those a problem uses.
+std::string with_metals(const std::string& database, int count) {
+  std::string masters = "SOLUTION_MASTER_SPECIES\n";
+  std::string species = "SOLUTION_SPECIES\n";
+  std::string phases = "PHASES\n";
+  for (int n = 0; n < count; ++n) {
+    const std::string m =
+        std::string("Q") + static_cast<char>('a' + n / 26) + static_cast<char>('a' + n % 26);
+    masters += m + " " + m + "+2 0 " + m + " 50\n";
+    species += m + "+2 = " + m + "+2\n-log_k 0\n";
+    species += m + "+2 + Cl- = " + m + "Cl+\n-log_k 0.3\n";
+    species += m + "+2 + CO3-2 = " + m + "CO3\n-log_k 3\n";
+    species += m + "+2 + SO4-2 = " + m + "SO4\n-log_k 2.1\n";
+    species += m + "+2 + H2O = " + m + "OH+ + H+\n-log_k -9.5\n";
+    phases += m + "_carbonate\n" + m + "CO3 = " + m + "+2 + CO3-2\n-log_k -9\n";
+  }
+  return database + masters + species + phases;
+}
+
 /// A whole run without files, from the database's text on. `each` is its time for one calculation.
 void run(benchmark::State& state, const std::string& problem_name, const std::string& database_name,
-         int calculations, int more_species = 0) {
+         int calculations, int more_species = 0, int more_metals = 0) {
   const std::string problem_text = project_file("bench/problems/" + problem_name + ".inp");
   std::string database_text = project_file("examples/databases/" + database_name + ".txt");
   if (more_species > 0) database_text = with_species(database_text, more_species);
+  if (more_metals > 0) database_text = with_metals(database_text, more_metals);
   while (state.KeepRunning()) {
     Run calculator(false);
     StreamLineSource database(characters_of(database_text));
@@ -47,8 +68,11 @@ void run(benchmark::State& state, const std::string& problem_name, const std::st
 
 BENCHMARK_CAPTURE(run, speciation, "speciation", "waters", 1);
 BENCHMARK_CAPTURE(run, column, "column", "waters", 40 * 50 * 2);
+BENCHMARK_CAPTURE(run, column_big_database, "column", "waters", 40 * 50 * 2, 0, 120);
 BENCHMARK_CAPTURE(run, kinetics, "kinetics", "waters", 25 * 16);
 BENCHMARK_CAPTURE(run, stagnant_short, "stagnant-short", "waters", 162 + 80 * 100 * 4);
+BENCHMARK_CAPTURE(run, stagnant_short_big_database, "stagnant-short", "waters", 162 + 80 * 100 * 4,
+                  0, 120);
 BENCHMARK_CAPTURE(run, stagnant_long, "stagnant-long", "waters", 8002 + 4000 * 2 * 4);
 BENCHMARK_CAPTURE(run, brine, "brine", "brines", 200);
 BENCHMARK_CAPTURE(run, sorb_column, "sorb-column", "waters", 50 * 40 * 2);

@@ -4,17 +4,15 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace lumivo {
 namespace {
 
 constexpr int MAX_STAGES = 20;
-/// Extrapolations, each of which removes one more even power of the step.
-constexpr int ORDER = 4;
-
-/// The latest row of Neville's scheme of one integral; the square of the step falls by 9 from row
-/// to row.
-using Row = std::array<double, ORDER + 1>;
+constexpr int ORDER = RombergWork::ORDER;
+/// The square of the step falls by 9 from row to row.
+using Row = RombergWork::Row;
 
 /// Extrapolates a row whose first entry has just been refined, and answers the integral when the
 /// stage meets the tolerance.
@@ -39,19 +37,30 @@ std::optional<Quadrature> integrate_romberg(const std::function<double(double)>&
   const auto one = [&f](double x, std::span<const bool>, std::span<double> values) {
     values[0] = f(x);
   };
-  return integrate_romberg(std::cref(one), 1, a, b, tol)[0];
+  RombergWork work;
+  return integrate_romberg(std::cref(one), 1, a, b, tol, work)[0];
 }
 
-std::vector<std::optional<Quadrature>> integrate_romberg(const Integrands& f, std::size_t count,
-                                                         double a, double b, double tol) {
-  std::vector<std::optional<Quadrature>> results(count);
-  const std::unique_ptr<bool[]> running(new bool[count]);
-  std::fill_n(running.get(), count, true);
-  const std::span<const bool> wanted(running.get(), count);
-  std::vector<double> values(count);
-  std::vector<double> second(count);
-  std::vector<double> sums(count);
-  std::vector<Row> rows(count);
+std::span<const std::optional<Quadrature>> integrate_romberg(const Integrands& f, std::size_t count,
+                                                             double a, double b, double tol,
+                                                             RombergWork& work) {
+  work.results.assign(count, std::nullopt);
+  if (work.running_room < count) {
+    work.running = std::make_unique<bool[]>(count);
+    work.running_room = count;
+  }
+  bool* const running = work.running.get();
+  std::fill_n(running, count, true);
+  const std::span<const bool> wanted(running, count);
+  work.values.resize(count);
+  work.second.resize(count);
+  work.sums.resize(count);
+  work.rows.resize(count);
+  std::vector<std::optional<Quadrature>>& results = work.results;
+  const std::span<double> values(work.values);
+  const std::span<double> second(work.second);
+  std::vector<double>& sums = work.sums;
+  std::vector<Row>& rows = work.rows;
 
   f((a + b) / 2, wanted, values);
   for (std::size_t k = 0; k < count; ++k) rows[k][0] = (b - a) * values[k];
@@ -82,6 +91,13 @@ std::vector<std::optional<Quadrature>> integrate_romberg(const Integrands& f, st
     }
   }
   return results;
+}
+
+std::vector<std::optional<Quadrature>> integrate_romberg(const Integrands& f, std::size_t count,
+                                                         double a, double b, double tol) {
+  RombergWork work;
+  integrate_romberg(f, count, a, b, tol, work);
+  return std::move(work.results);
 }
 
 }  // namespace lumivo

@@ -42,6 +42,7 @@ class IntegratedLayer {
  public:
   IntegratedLayer(System& sys, const Unknown& x)
       : sys_(sys),
+        work_(sys.newton.layer),
         charge_(*x.surface_charge),
         xd_(surface_x(x)),
         scale_(integral_scale(sys.model, charge_)),
@@ -51,11 +52,14 @@ class IntegratedLayer {
   double xd() const { return xd_; }
 
   /// The excess of every charge of `entries`. The charges share the points of their integrals.
-  std::vector<DiffuseLayerG> excesses(std::span<const DiffuseLayerG> entries) const {
+  std::span<const DiffuseLayerG> excesses(std::span<const DiffuseLayerG> entries) const {
     const bool only_counter_ions = sys_.use.surface.ptr->only_counter_ions;
-    std::vector<DiffuseLayerG> result;
-    std::vector<double> charges;
-    std::vector<std::size_t> positions;
+    std::vector<DiffuseLayerG>& result = work_.excesses;
+    std::vector<double>& charges = work_.charges;
+    std::vector<std::size_t>& positions = work_.positions;
+    result.clear();
+    charges.clear();
+    positions.clear();
     for (const DiffuseLayerG& entry : entries) {
       const double z = entry.charge;
       const bool counter_ion = z * (xd_ - 1) > 0;
@@ -64,8 +68,8 @@ class IntegratedLayer {
       charges.push_back(z);
       positions.push_back(result.size() - 1);
     }
-    std::vector<int> stages;
-    const std::vector<double> g = integrate_to_surface(charges, stages);
+    const std::vector<int>& stages = work_.stages;
+    const std::vector<double>& g = integrate_to_surface(charges);
     for (std::size_t k = 0; k < charges.size(); ++k) {
       if (sys_.knobs.debug_diffuse_layer) {
         for (std::size_t at = k; at < stages.size(); at += charges.size()) {
@@ -82,7 +86,8 @@ class IntegratedLayer {
     if (g == 0 || (sys_.use.surface.ptr->only_counter_ions && g < 0)) return {z, 0, 0};
     double dg = (xd_ < 1 ? 2 : -2) * xd_ * g_function(z, xd_) * scale_;
     if (std::abs(dg) < MIN_SLOPE) {
-      std::vector<int> stages;
+      std::vector<int>& stages = work_.slope_stages;
+      stages.clear();
       dg = integrate({&z, 1}, 1, exp_10(-2 * SMALL_LOG_POTENTIAL), stages)[0] / SMALL_LOG_POTENTIAL;
       if (sys_.knobs.debug_diffuse_layer) {
         sys_.msg.report("Iterations in qromb_midpnt: %d\n", stages[0]);
@@ -91,13 +96,14 @@ class IntegratedLayer {
     return {z, g, dg};
   }
 
-  /// The excess of each charge, with the stages of its integrals appended: those of all charges
-  /// for the first part of the range, then for the next.
-  std::vector<double> integrate_to_surface(std::span<const double> z,
-                                           std::vector<int>& stages) const {
-    std::vector<double> sums(z.size(), 0.0);
+  /// The excess of each charge, with the stages of its integrals in `work_.stages`: those of all
+  /// charges for the first part of the range, then for the next.
+  const std::vector<double>& integrate_to_surface(std::span<const double> z) const {
+    std::vector<double>& sums = work_.integrals;
+    sums.assign(z.size(), 0.0);
+    work_.stages.clear();
     const auto add = [&](double from, double to) {
-      const std::vector<double> part = integrate(z, from, to, stages);
+      const std::span<const double> part = integrate(z, from, to, work_.stages);
       for (std::size_t k = 0; k < z.size(); ++k) sums[k] += part[k];
     };
     if (z.empty()) return sums;
@@ -109,16 +115,18 @@ class IntegratedLayer {
     return sums;
   }
 
-  std::vector<double> integrate(std::span<const double> z, double from, double to,
-                                std::vector<int>& stages) const {
+  /// The integral of each charge from `from` to `to`, with its stages appended to `stages`.
+  std::span<const double> integrate(std::span<const double> z, double from, double to,
+                                    std::vector<int>& stages) const {
     int points = 0;
     const auto integrand = [&](double x, std::span<const bool> running, std::span<double> values) {
       if (++points % POINTS_PER_POLL == 0) sys_.hooks.poll_interrupt();
       g_functions(z, x, running, values);
     };
-    const std::vector<std::optional<Quadrature>> integrals =
-        integrate_romberg(std::cref(integrand), z.size(), from, to, tol_);
-    std::vector<double> values;
+    const std::span<const std::optional<Quadrature>> integrals =
+        integrate_romberg(std::cref(integrand), z.size(), from, to, tol_, work_.romberg);
+    std::vector<double>& values = work_.part;
+    values.clear();
     for (const std::optional<Quadrature>& integral : integrals) {
       if (!integral) sys_.msg.fatal_msg("\nToo many iterations integrating diffuse layer.\n");
       stages.push_back(integral->stages);
@@ -171,6 +179,7 @@ class IntegratedLayer {
   }
 
   System& sys_;
+  LayerWork& work_;
   const SurfaceCharge& charge_;
   double xd_;
   double scale_;
@@ -193,7 +202,7 @@ bool update_excesses(System& sys, const Unknown& x, int index) {
   if (debug) sys.msg.report("Calc_all_g, X[%d]\n", x.number);
   const IntegratedLayer layer(sys, x);
   std::vector<DiffuseLayerG>& entries = x.surface_charge->g;
-  const std::vector<DiffuseLayerG> now = layer.excesses(entries);
+  const std::span<const DiffuseLayerG> now = layer.excesses(entries);
   bool settled = true;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     DiffuseLayerG& entry = entries[i];

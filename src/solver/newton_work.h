@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "numerics/cl1.h"
+#include "numerics/romberg.h"
 #include "solver/debye_huckel.h"
+#include "store/sorbents.h"
 #include "util/numbers.h"
 
 namespace lumivo {
@@ -38,6 +40,18 @@ struct ChargeGroup {
   double z = 0;
   double moles = 0;
   double eq = 0;  // weighted by the enrichment in a diffuse layer
+};
+
+/// The storage of the integration of an explicit diffuse layer.
+struct LayerWork {
+  std::vector<DiffuseLayerG> excesses;  // of every charge of a surface
+  std::vector<double> charges;          // that are integrated
+  std::vector<std::size_t> positions;   // of those in `excesses`
+  std::vector<double> integrals;        // of each of them, from the solution to the surface
+  std::vector<double> part;             // of each over one part of the range
+  std::vector<int> stages;              // of every integral of the range
+  std::vector<int> slope_stages;        // of the integral over a small potential
+  RombergWork romberg;
 };
 
 /// A function of a number that seldom changes, evaluated again only when the number does.
@@ -78,6 +92,7 @@ struct NewtonWork {
 
   int g_iterations = 0;  // passes of the last diffuse-layer calculation
   std::vector<ChargeGroup> charge_group;
+  LayerWork layer;
 
   ActivityConstants activity;
   StepWork step;

@@ -41,5 +41,28 @@ TEST(Romberg, IntegrandsThatShareTheirPointsComeOutAsEachAlone) {
   }
 }
 
+TEST(Romberg, AWorkspaceKeptBetweenIntegralsLeavesNoTraceInTheNext) {
+  RombergWork work;
+  for (const std::vector<double>& powers :
+       std::vector<std::vector<double>>{{-1.5, 0.5, 3, 9}, {2, -0.5}, {7, 0.25, -2, 4, 1.5}}) {
+    const auto together = [&](double x, std::span<const bool> running, std::span<double> values) {
+      for (std::size_t k = 0; k < powers.size(); ++k) {
+        if (running[k]) values[k] = std::pow(x, powers[k]);
+      }
+    };
+    const auto fresh = integrate_romberg(std::cref(together), powers.size(), 0.05, 2, 1e-10);
+    const auto kept = integrate_romberg(std::cref(together), powers.size(), 0.05, 2, 1e-10, work);
+    ASSERT_EQ(kept.size(), powers.size());
+    for (std::size_t k = 0; k < powers.size(); ++k) {
+      ASSERT_TRUE(fresh[k] && kept[k]);
+      EXPECT_EQ(kept[k]->value, fresh[k]->value);
+      EXPECT_EQ(kept[k]->stages, fresh[k]->stages);
+      const double exact =
+          (std::pow(2, powers[k] + 1) - std::pow(0.05, powers[k] + 1)) / (powers[k] + 1);
+      EXPECT_NEAR(kept[k]->value, exact, 1e-8 * std::abs(exact));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumivo

@@ -58,11 +58,35 @@ SURFACE 1-4 Colloid in a coated sand
 END
 )";
 
+// Salt water flushes a sand whose oxide has a diffuse layer that is integrated in every cell.
+const std::string LAYER_COLUMN = R"(
+PRINT
+  -reset false
+  -status false
+SOLUTION 0
+  pH 7
+  Na 7
+  Ca 0.4
+  Cl 7 charge
+SOLUTION 1-4
+  pH 7.8
+  Ca 1.2
+  Mg 0.3
+  Cl 3 charge
+SURFACE 1-4
+  Hfo_wOH 2e-4 600 0.09
+  Hfo_sOH 5e-6
+  -diffuse_layer 1e-8
+  -equilibrate 1
+END
+)";
+
 TEST(SteadyColumn, MovesSurfacesWithoutAllocatingOnceItsRecordsHaveTheirRoom) {
   const std::string column =
       " -cells 3\n -lengths 0.01\n -dispersivities 0.002\n -time_step 3600\n -multi_d true\n";
-  for (const std::string& kind : {COLLOID_COLUMN, COLLOID_COLUMN + "EXCHANGE 1-3\n X 0.01\n"
-                                                                   " -equilibrate 1\nEND\n"}) {
+  for (const std::string& kind :
+       {COLLOID_COLUMN, COLLOID_COLUMN + "EXCHANGE 1-3\n X 0.01\n -equilibrate 1\nEND\n",
+        LAYER_COLUMN}) {
     std::vector<long long> counts;
     for (const int shifts : {2, 6}) {
       QuietRun run;

@@ -1,6 +1,3 @@
-#include <array>
-#include <cstddef>
-#include <memory_resource>
 #include <vector>
 
 #include "input/blocks.h"
@@ -16,8 +13,6 @@ namespace {
 constexpr double NEUTRAL_GAMMA_B = 0.1;
 /// The `gamma_b` that marks an exchange species with the Davies equation.
 constexpr double DAVIES_GAMMA_B = 99.9;
-/// No block of species has more options.
-constexpr std::size_t MOST_SPECIES_OPTIONS = 32;
 
 // What all species share.
 
@@ -218,11 +213,7 @@ void read_species_block(Reader& reader, std::string_view block, Current<Species>
       {"add_log_k", same_as("add_logk")},
       {"add_constant", species.apply(read_add_constant)},
   };
-  // On the stack, as the tables of the other blocks are.
-  std::array<std::byte, MOST_SPECIES_OPTIONS * sizeof(Option)> room;
-  std::pmr::monotonic_buffer_resource arena(room.data(), room.size(),
-                                            std::pmr::null_memory_resource());
-  std::pmr::vector<Option> options(&arena);
+  std::vector<Option> options;
   options.reserve(head.size() + middle.size() + added.size() + tail.size());
   for (const Options part : {head, middle, added, tail}) options.insert(options.end(), part);
   read_options(reader, block, options, species.defined_by(define));

@@ -116,6 +116,10 @@ class Simplex {
 
   void start_from_origin() {
     for (int j = 0; j < n_; ++j) column_variables_[j] = j;
+    // Columns out of use may neither move nor gain.
+    block_at(up_costs_ + n_ + 1 - stride_) = block_at(down_costs_ + n_ + 1 - stride_) =
+        Block{} + BARRED;
+    up_costs_[n_] = down_costs_[n_] = BARRED;
     const double* given = problem_.q.data();
     double* entries = down_costs_ + stride_;
     for (int i = 0; i < count_rows_; ++i, given += n_ + 2, entries += stride_) {
@@ -213,6 +217,7 @@ class Simplex {
   /// The gains are summed afresh for every pivot. Carried along, they would keep the rounding
   /// errors of large rows that have long left the objective, and those can exceed the tolerance.
   std::optional<Entering> choose_column() {
+    Block most = Block{} - BARRED;
     for_groups([&](std::ptrdiff_t last, auto count) {
       constexpr int BLOCKS = decltype(count)::value;
       Block sums[BLOCKS] = {};
@@ -226,23 +231,27 @@ class Simplex {
         const std::ptrdiff_t column = last - b * BLOCK_SIZE;
         const Block up = sums[b] - block_at(up_costs_ + column);
         const Block down = -sums[b] - block_at(down_costs_ + column);
+        const Block gain = up < down ? down : up;
         block_at(slopes_ + column) = sums[b];
-        block_at(gains_ + column) = up < down ? down : up;
+        block_at(gains_ + column) = gain;
+        most = gain > most ? gain : most;
       }
     });
-    int best = -1;
-    double best_gain = toler_;
-    for (int j = first_; j < n_; ++j) {
-      if (gains_[j] > best_gain) [[unlikely]] {
-        if (!bland_) {
-          best_gain = gains_[j];
-          best = j;
-        } else if (best < 0 || column_variables_[j] < column_variables_[best]) {
-          best = j;
-        }
+    double best_gain = most[0];
+    for (int i = 1; i < BLOCK_SIZE; ++i) best_gain = most[i] > best_gain ? most[i] : best_gain;
+    if (!(best_gain > toler_)) return std::nullopt;
+    int best = first_;
+    if (!bland_) {
+      // The first column of the largest gain.
+      const double* gain = gains_ + first_;
+      while (*gain != best_gain) ++gain;
+      best = int(gain - gains_);
+    } else {
+      while (!(gains_[best] > toler_)) ++best;
+      for (int j = best + 1; j < n_; ++j) {
+        if (gains_[j] > toler_ && column_variables_[j] < column_variables_[best]) best = j;
       }
     }
-    if (best < 0) return std::nullopt;
     return Entering{best, side_of(slopes_[best]), gains_[best]};
   }
 
@@ -354,6 +363,7 @@ class Simplex {
       column_variables_[j] = column_variables_[dropped];
       up_costs_[j] = up_costs_[dropped];
       down_costs_[j] = down_costs_[dropped];
+      up_costs_[dropped] = down_costs_[dropped] = BARRED;
       eliminate(row.entries, j, row.entries[dropped],
                 [dropped](const double* entries) { return entries[dropped]; });
     } else {

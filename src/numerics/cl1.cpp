@@ -364,12 +364,12 @@ class Simplex {
       up_costs_[j] = up_costs_[dropped];
       down_costs_[j] = down_costs_[dropped];
       up_costs_[dropped] = down_costs_[dropped] = BARRED;
-      eliminate(row.entries, j, row.entries[dropped],
+      eliminate(row, j, row.entries[dropped],
                 [dropped](const double* entries) { return entries[dropped]; });
     } else {
       column_variables_[j] = leaving;
       set_entry_costs(j);
-      eliminate(row.entries, j, 1, [](const double*) { return 0.0; });
+      eliminate(row, j, 1, [](const double*) { return 0.0; });
     }
     if (row.variable < n_ && row.range == Range::free) set_aside(row);
   }
@@ -377,12 +377,13 @@ class Simplex {
   /// Solves the pivot row for the variable of column j and substitutes it in the other rows. The
   /// column goes to another variable, whose entries are `own_entry` and `other_entry(row)`.
   template <class OtherEntry>
-  void eliminate(double* pivot_row, int j, double own_entry, OtherEntry other_entry) const {
+  void eliminate(const Row& solved, int j, double own_entry, OtherEntry other_entry) const {
+    double* const pivot_row = solved.entries;
     const double element = pivot_row[j];
     pivot_row[j] = own_entry;
     if (count_blocks() > GROUP_BLOCKS) {
       for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
-      substitute(pivot_row, j, other_entry, [&](double* entries, double factor) {
+      substitute(solved, j, other_entry, [&](double* entries, double factor) {
         for_blocks([&](std::ptrdiff_t column) {
           block_at(entries + column) -= factor * block_at(pivot_row + column);
         });
@@ -395,7 +396,7 @@ class Simplex {
       for (int b = 0; b < BLOCKS; ++b) {
         pivot[b] = block_at(pivot_row + last - b * BLOCK_SIZE) /= element;
       }
-      substitute(pivot_row, j, other_entry, [&](double* entries, double factor) {
+      substitute(solved, j, other_entry, [&](double* entries, double factor) {
         for (int b = 0; b < BLOCKS; ++b) {
           block_at(entries + last - b * BLOCK_SIZE) -= factor * pivot[b];
         }
@@ -404,14 +405,17 @@ class Simplex {
   }
 
   template <class OtherEntry, class Update>
-  void substitute(const double* pivot_row, int j, OtherEntry other_entry, Update update) const {
-    for (const Row& row : active_rows()) {
-      double* const entries = row.entries;
-      if (entries == pivot_row) continue;
-      const double factor = entries[j];
-      entries[j] = other_entry(entries);
-      if (factor != 0) update(entries, factor);
-    }
+  void substitute(const Row& solved, int j, OtherEntry other_entry, Update update) const {
+    const auto substitute_in = [&](const Row* row, const Row* end) {
+      for (; row != end; ++row) {
+        double* const entries = row->entries;
+        const double factor = entries[j];
+        entries[j] = other_entry(entries);
+        if (factor != 0) update(entries, factor);
+      }
+    };
+    substitute_in(active_, &solved);
+    substitute_in(&solved + 1, rows_end_);
   }
 
   /// A free unknown never leaves the basis. Its row is kept with the variables that it refers to.

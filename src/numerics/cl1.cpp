@@ -160,7 +160,7 @@ class Simplex {
     } while (column > dropped);
   }
 
-  std::ptrdiff_t count_blocks() const { return (n_ + 1 - first_ + BLOCK_SIZE - 1) / BLOCK_SIZE; }
+  std::ptrdiff_t count_blocks() const { return count_blocks_; }
 
   /// Calls `action(column, count)` for the blocks still in use, in groups of up to `GROUP_BLOCKS`
   /// from the last: the group is the block that begins at `column` and the `count - 1` before it.
@@ -360,6 +360,7 @@ class Simplex {
     set_side(row, entering.side);
     if (ranges_[leaving] == Range::zero) {
       const int dropped = first_++;
+      count_blocks_ = (n_ + 1 - first_ + BLOCK_SIZE - 1) / BLOCK_SIZE;
       column_variables_[j] = column_variables_[dropped];
       up_costs_[j] = up_costs_[dropped];
       down_costs_[j] = down_costs_[dropped];
@@ -472,6 +473,7 @@ class Simplex {
   Row* const rows_end_;
   int* const column_variables_;  // those before `first_` have been dropped
   int first_ = 0;
+  std::ptrdiff_t count_blocks_ = stride_ / BLOCK_SIZE;  // that hold a column still in use
   Breakpoint* const breakpoints_;
   int* const solved_first_;    // `first_` when each row was set aside
   int* const solved_columns_;  // and `column_variables_`

@@ -23,10 +23,15 @@ void copy_short(const T* from, std::ptrdiff_t count, T* to) {
     for (std::ptrdiff_t i = 0; i < count; ++i) to[i] = from[i];
     return;
   }
-  for (std::ptrdiff_t end = count; end > BLOCK_SIZE; end -= BLOCK_SIZE) {
-    std::memcpy(to + end - BLOCK_SIZE, from + end - BLOCK_SIZE, BLOCK_SIZE * sizeof(T));
-  }
-  std::memcpy(to, from, BLOCK_SIZE * sizeof(T));
+  using Group [[gnu::vector_size(BLOCK_SIZE * sizeof(T))]] = T;
+  const auto copy_group = [&](std::ptrdiff_t first) {
+    Group group;
+    std::memcpy(&group, from + first, sizeof group);
+    std::memcpy(to + first, &group, sizeof group);
+  };
+  for (std::ptrdiff_t end = count; end > BLOCK_SIZE; end -= BLOCK_SIZE)
+    copy_group(end - BLOCK_SIZE);
+  copy_group(0);
 }
 
 /// The least multiple of the block size that holds `count` numbers.

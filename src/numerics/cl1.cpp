@@ -75,7 +75,7 @@ class Simplex {
         up_costs_(gains_ + stride_),
         down_costs_(up_costs_ + stride_),
         ranges_(with_room(work.ranges, n_ + count_rows_)),
-        values_(with_room(work.values, n_ + count_rows_)),
+        values_(with_room(work.values, whole_blocks(n_ + count_rows_))),
         rows_(with_room(work.rows, count_rows_)),
         active_(rows_),
         rows_end_(rows_ + count_rows_),
@@ -438,7 +438,8 @@ class Simplex {
 
   /// Answers the sum of the absolute L1 residuals.
   double write_solution() const {
-    std::fill_n(values_, n_ + count_rows_, 0.0);
+    for (std::ptrdiff_t i = 0; i < n_ + count_rows_; i += BLOCK_SIZE)
+      block_at(values_ + i) = Block{};
     for (const Row& row : active_rows()) values_[row.variable] = row.entries[n_];
     for (std::ptrdiff_t position = active_ - rows_; position-- > 0;) {
       const Row& row = rows_[position];
@@ -449,8 +450,8 @@ class Simplex {
       }
       values_[row.variable] = value;
     }
-    std::copy_n(values_, n_, problem_.x.data());
-    std::copy_n(values_ + n_, count_rows_, problem_.res.data());
+    copy_short(values_, n_, problem_.x.data());
+    copy_short(values_ + n_, count_rows_, problem_.res.data());
     double error = 0;
     for (int i = 0; i < problem_.k; ++i) error += std::abs(values_[n_ + i]);
     return error;

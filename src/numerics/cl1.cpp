@@ -360,7 +360,8 @@ class Simplex {
     set_side(row, entering.side);
     if (ranges_[leaving] == Range::zero) {
       const int dropped = first_++;
-      count_blocks_ = (n_ + 1 - first_ + BLOCK_SIZE - 1) / BLOCK_SIZE;
+      // Column n stays in use, so the count is positive.
+      count_blocks_ = std::ptrdiff_t(unsigned(n_ + 1 - first_ + BLOCK_SIZE - 1) / BLOCK_SIZE);
       column_variables_[j] = column_variables_[dropped];
       up_costs_[j] = up_costs_[dropped];
       down_costs_[j] = down_costs_[dropped];

@@ -306,18 +306,17 @@ class Simplex {
       const double reach = nearest * (1 + NEAR_TIE);
       double drop = 0;
       double largest = 0;
-      std::ptrdiff_t beyond = 0;
+      std::ptrdiff_t within = 0;
       for (const Breakpoint* point = breakpoints_; point != end; ++point) {
         if (point->ratio <= reach) {
           drop += kink(point->row->range) * point->rate;
           largest = std::max(largest, point->rate);
-        } else {
-          ++beyond;
+          ++within;
         }
       }
       // Ratios that are not numbers never come within reach, and no row could leave.
-      if (beyond == end - breakpoints_) return nullptr;
-      if (bland_ || gain - drop <= toler_ || beyond == 0) {
+      if (within == 0) return nullptr;
+      if (bland_ || gain - drop <= toler_ || breakpoints_ + within == end) {
         const Breakpoint* leaving = leaving_row(end, reach, largest);
         Row& row = *leaving->row;
         if (row.side * row.entries[n_] < 0) row.entries[n_] = 0;

@@ -398,9 +398,8 @@ class Simplex {
         pivot[b] = block_at(pivot_row + last - b * BLOCK_SIZE) /= element;
       }
       substitute(solved, j, other_entry, [&](double* entries, double factor) {
-        for (int b = 0; b < BLOCKS; ++b) {
-          block_at(entries + last - b * BLOCK_SIZE) -= factor * pivot[b];
-        }
+        double* const group = entries + last;
+        for (int b = 0; b < BLOCKS; ++b) block_at(group - b * BLOCK_SIZE) -= factor * pivot[b];
       });
     });
   }

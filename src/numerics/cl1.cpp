@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -38,6 +40,27 @@ constexpr double PIVOT_SHARE = 0.01;
 
 Range range_of_sign(double code) {
   return code > 0 ? Range::not_negative : code < 0 ? Range::not_positive : Range::free;
+}
+
+/// `range_of_sign` of each code, four at a time.
+void set_ranges_of_signs(const double* codes, std::ptrdiff_t count, Range* ranges) {
+  if (count < BLOCK_SIZE) {
+    std::transform(codes, codes + count, ranges, range_of_sign);
+    return;
+  }
+  using Masks [[gnu::vector_size(BLOCK_SIZE * sizeof(std::int64_t))]] = std::int64_t;
+  using Codes [[gnu::vector_size(BLOCK_SIZE * sizeof(int))]] = int;
+  static_assert(sizeof(Range) == sizeof(int));
+  const auto set_group = [&](std::ptrdiff_t first) {
+    Block group;
+    std::memcpy(&group, codes + first, sizeof group);
+    const Masks masks =
+        ((group > 0) & int(Range::not_negative)) | ((group < 0) & int(Range::not_positive));
+    const Codes narrow = __builtin_convertvector(masks, Codes);
+    std::memcpy(ranges + first, &narrow, sizeof narrow);
+  };
+  for (std::ptrdiff_t end = count; end > BLOCK_SIZE; end -= BLOCK_SIZE) set_group(end - BLOCK_SIZE);
+  set_group(0);
 }
 
 bool forbids(Range range, double side) {
@@ -104,9 +127,8 @@ class Simplex {
   void set_ranges() {
     Range* const residuals = ranges_ + n_;
     if (problem_.sign_constraints) {
-      std::transform(problem_.x.data(), problem_.x.data() + n_, ranges_, range_of_sign);
-      std::transform(problem_.res.data(), problem_.res.data() + problem_.k, residuals,
-                     range_of_sign);
+      set_ranges_of_signs(problem_.x.data(), n_, ranges_);
+      set_ranges_of_signs(problem_.res.data(), problem_.k, residuals);
     } else {
       std::fill_n(ranges_, n_ + problem_.k, Range::free);
     }

@@ -322,6 +322,26 @@ TEST(Cl1, FindsAMedianInOnePivot) {
   EXPECT_EQ(answer.iter, 1);
 }
 
+/// One L1 row, b = 1, whose coefficients are 1 before column p and 2 from it on: every column
+/// lowers the objective, columns p and later the most, and the first of those enters, x_p = 1/2.
+/// The widths and positions pass through every place in the blocks of the tableau.
+TEST(Cl1, EntersTheFirstColumnOfTheLargestGain) {
+  L1Workspace workspace;
+  for (int n = 1; n <= 13; ++n) {
+    for (int p = 0; p < n; ++p) {
+      SCOPED_TRACE(testing::Message() << "n " << n << ", p " << p);
+      std::vector<double> row(n + 1, 1);
+      std::fill(row.begin() + p, row.begin() + n, 2);
+      const Answer answer = solve({.n = n, .fit = {row}}, workspace);
+      std::vector<double> x(n);
+      x[p] = 0.5;
+      EXPECT_EQ(answer.kode, L1Status::optimal);
+      EXPECT_EQ(answer.iter, 1);
+      EXPECT_EQ(answer.x, x);
+    }
+  }
+}
+
 /// Dense equalities tie the unknowns, however many, to one value, and each L1 row asks for their
 /// sum to be n times a number: the best value is the median of those numbers. The widths pass
 /// through every count of blocks in which the tableau is worked.

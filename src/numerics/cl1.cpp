@@ -445,7 +445,18 @@ class Simplex {
     const std::ptrdiff_t position = active_ - rows_;
     solved_first_[position] = first_;
     copy_short(column_variables_ + first_, n_ - first_, solved_columns_ + position * n_ + first_);
-    std::swap(row, *active_++);
+    // The rows trade places as whole blocks where a row fills one.
+    if constexpr (sizeof(Row) == sizeof(Block) && std::is_trivially_copyable_v<Row>) {
+      Block kept;
+      Block moved;
+      std::memcpy(&kept, &row, sizeof kept);
+      std::memcpy(&moved, active_, sizeof moved);
+      std::memcpy(&row, &moved, sizeof moved);
+      std::memcpy(active_, &kept, sizeof kept);
+    } else {
+      std::swap(row, *active_);
+    }
+    ++active_;
   }
 
   /// Of the running stage.

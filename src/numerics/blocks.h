@@ -29,8 +29,9 @@ void copy_short(const T* from, std::ptrdiff_t count, T* to) {
     std::memcpy(&group, from + first, sizeof group);
     std::memcpy(to + first, &group, sizeof group);
   };
-  for (std::ptrdiff_t end = count; end > BLOCK_SIZE; end -= BLOCK_SIZE)
+  for (std::ptrdiff_t end = count; end > BLOCK_SIZE; end -= BLOCK_SIZE) {
     copy_group(end - BLOCK_SIZE);
+  }
   copy_group(0);
 }
 

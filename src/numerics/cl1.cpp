@@ -18,7 +18,8 @@
 // negated. It shrinks as the work goes on, as in Gaussian elimination: the column of a satisfied
 // equality is dropped, and the row of a free unknown is set aside for back substitution.
 // Rows are worked on in whole blocks from their end; the overhang falls on columns that were
-// dropped, or on padding in front of column 0.
+// dropped, or on padding in front of column 0. Their costs, and those of column n, bar them from
+// entering, so that the best gain is sought in whole blocks too.
 namespace lumivo {
 namespace {
 
@@ -470,8 +471,9 @@ class Simplex {
 
   /// Answers the sum of the absolute L1 residuals.
   double write_solution() const {
-    for (std::ptrdiff_t i = 0; i < n_ + count_rows_; i += BLOCK_SIZE)
+    for (std::ptrdiff_t i = 0; i < n_ + count_rows_; i += BLOCK_SIZE) {
       block_at(values_ + i) = Block{};
+    }
     for (const Row& row : active_rows()) values_[row.variable] = row.entries[n_];
     for (std::ptrdiff_t position = active_ - rows_; position-- > 0;) {
       const Row& row = rows_[position];

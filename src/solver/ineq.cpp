@@ -112,8 +112,11 @@ class StepProblem {
       work_.back_eq.resize(max_rows);
       work_.res.resize(max_rows);
     }
-    work_.delta1.assign(n_, 0);
-    work_.normal.assign(n_, 1);
+    work_.delta1.resize(n_);
+    work_.normal.resize(n_);
+    std::fill_n(work_.delta1.data(), n_, 0.0);
+    std::fill_n(work_.normal.data(), n_, 1.0);
+    work_.scaled.clear();
   }
 
   L1Status solve(SignConstraints signs) {
@@ -156,13 +159,16 @@ class StepProblem {
 
   void choose_column_scales() {
     for (const Unknown& x : model_.x) {
-      const double size = column_size(x);
-      if (size > 0 && size < knobs_.min_value) {
-        work_.normal[x.number] = knobs_.min_value / size;
+      double& scale = work_.normal[x.number];
+      if (x.type == UnknownType::pure_phase || x.type == UnknownType::solid_solution) {
+        scale = knobs_.pp_column_scale;
+      } else if (const double size = column_size(x); size > 0 && size < knobs_.min_value) {
+        scale = knobs_.min_value / size;
         if (knobs_.debug_model) {
           sys_.msg.report("Scaling column for %s, max= %e\n", x.description, size);
         }
       }
+      if (scale != 1) work_.scaled.push_back(x.number);
     }
   }
 
@@ -204,13 +210,9 @@ class StepProblem {
   }
 
   void scale_columns() {
-    for (const Unknown& x : model_.x) {
-      double& scale = work_.normal[x.number];
-      if (x.type == UnknownType::pure_phase || x.type == UnknownType::solid_solution) {
-        scale = knobs_.pp_column_scale;
-      }
-      if (scale == 1) continue;
-      for (int i = 0; i < rows_; ++i) row(i)[x.number] *= scale;
+    for (const int column : work_.scaled) {
+      const double scale = work_.normal[column];
+      for (int i = 0; i < rows_; ++i) row(i)[column] *= scale;
     }
   }
 

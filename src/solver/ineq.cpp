@@ -117,6 +117,8 @@ class StepProblem {
     std::fill_n(work_.delta1.data(), n_, 0.0);
     std::fill_n(work_.normal.data(), n_, 1.0);
     work_.scaled.clear();
+    array_ = work_.ineq_array.data();
+    back_eq_ = work_.back_eq.data();
   }
 
   L1Status solve(SignConstraints signs) {
@@ -151,7 +153,7 @@ class StepProblem {
 
  private:
   std::size_t stride() const { return n_ + 2; }
-  double* row(int index) { return &work_.ineq_array[index * stride()]; }
+  double* row(int index) { return array_ + index * stride(); }
   /// The row of the Newton matrix, with the residual last.
   double* equation(const Unknown& x) const {
     return jacobian_ + std::ptrdiff_t{x.number} * (n_ + 1);
@@ -212,12 +214,13 @@ class StepProblem {
   void scale_columns() {
     for (const int column : work_.scaled) {
       const double scale = work_.normal[column];
-      for (int i = 0; i < rows_; ++i) row(i)[column] *= scale;
+      double* entry = array_ + column;
+      for (int i = 0; i < rows_; ++i, entry += stride()) *entry *= scale;
     }
   }
 
   double* new_row(const Unknown& x) {
-    work_.back_eq[rows_] = x.number;
+    back_eq_[rows_] = x.number;
     return row(rows_++);
   }
 
@@ -245,7 +248,8 @@ class StepProblem {
   }
 
   void remove_column(const Unknown& x) {
-    for (int i = 0; i < rows_; ++i) row(i)[x.number] = 0;
+    double* entry = array_ + x.number;
+    for (int i = 0; i < rows_; ++i, entry += stride()) *entry = 0;
   }
 
   bool is_optimised(const Unknown& x) const {
@@ -411,6 +415,8 @@ class StepProblem {
   StepWork& work_;
   const int n_;
   double* const jacobian_;
+  double* array_ = nullptr;  // the rows of the problem
+  int* back_eq_ = nullptr;
   int rows_ = 0;
 };
 

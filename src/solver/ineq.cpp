@@ -112,8 +112,13 @@ class StepProblem {
       work_.back_eq.resize(max_rows);
       work_.res.resize(max_rows);
     }
-    work_.delta1.assign(n_, 0);
-    work_.normal.assign(n_, 1);
+    work_.delta1.resize(n_);
+    work_.normal.resize(n_);
+    std::fill_n(work_.delta1.data(), n_, 0.0);
+    std::fill_n(work_.normal.data(), n_, 1.0);
+    work_.scaled.clear();
+    array_ = work_.ineq_array.data();
+    back_eq_ = work_.back_eq.data();
   }
 
   L1Status solve(SignConstraints signs) {
@@ -148,7 +153,7 @@ class StepProblem {
 
  private:
   std::size_t stride() const { return n_ + 2; }
-  double* row(int index) { return &work_.ineq_array[index * stride()]; }
+  double* row(int index) { return array_ + index * stride(); }
   /// The row of the Newton matrix, with the residual last.
   double* equation(const Unknown& x) const {
     return jacobian_ + std::ptrdiff_t{x.number} * (n_ + 1);
@@ -156,13 +161,16 @@ class StepProblem {
 
   void choose_column_scales() {
     for (const Unknown& x : model_.x) {
-      const double size = column_size(x);
-      if (size > 0 && size < knobs_.min_value) {
-        work_.normal[x.number] = knobs_.min_value / size;
+      double& scale = work_.normal[x.number];
+      if (x.type == UnknownType::pure_phase || x.type == UnknownType::solid_solution) {
+        scale = knobs_.pp_column_scale;
+      } else if (const double size = column_size(x); size > 0 && size < knobs_.min_value) {
+        scale = knobs_.min_value / size;
         if (knobs_.debug_model) {
           sys_.msg.report("Scaling column for %s, max= %e\n", x.description, size);
         }
       }
+      if (scale != 1) work_.scaled.push_back(x.number);
     }
   }
 
@@ -204,18 +212,15 @@ class StepProblem {
   }
 
   void scale_columns() {
-    for (const Unknown& x : model_.x) {
-      double& scale = work_.normal[x.number];
-      if (x.type == UnknownType::pure_phase || x.type == UnknownType::solid_solution) {
-        scale = knobs_.pp_column_scale;
-      }
-      if (scale == 1) continue;
-      for (int i = 0; i < rows_; ++i) row(i)[x.number] *= scale;
+    for (const int column : work_.scaled) {
+      const double scale = work_.normal[column];
+      double* entry = array_ + column;
+      for (int i = 0; i < rows_; ++i, entry += stride()) *entry *= scale;
     }
   }
 
   double* new_row(const Unknown& x) {
-    work_.back_eq[rows_] = x.number;
+    back_eq_[rows_] = x.number;
     return row(rows_++);
   }
 
@@ -243,7 +248,8 @@ class StepProblem {
   }
 
   void remove_column(const Unknown& x) {
-    for (int i = 0; i < rows_; ++i) row(i)[x.number] = 0;
+    double* entry = array_ + x.number;
+    for (int i = 0; i < rows_; ++i, entry += stride()) *entry = 0;
   }
 
   bool is_optimised(const Unknown& x) const {
@@ -409,6 +415,8 @@ class StepProblem {
   StepWork& work_;
   const int n_;
   double* const jacobian_;
+  double* array_ = nullptr;  // the rows of the problem
+  int* back_eq_ = nullptr;
   int rows_ = 0;
 };
 

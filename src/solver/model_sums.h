@@ -12,18 +12,33 @@ inline void add(const SumTerm0& term) { *term.target += term.coef; }
 inline void add(const SumTerm1& term) { *term.target += *term.source; }
 inline void add(const SumTerm2& term) { *term.target += term.coef * *term.source; }
 
-/// Adds the terms in order, four to a turn, since the loop costs half as much as a term.
+/// Adds the terms in order: first the odd ones, then sixteen to a turn, since the loop costs half
+/// as much as a term.
 template <class Term>
 void replay(const std::vector<Term>& terms) {
   const Term* term = terms.data();
   const Term* const end = term + terms.size();
-  for (const Term* const last_turn = end - terms.size() % 4; term != last_turn; term += 4) {
-    add(term[0]);
-    add(term[1]);
-    add(term[2]);
-    add(term[3]);
+  switch (terms.size() % 16) {
+    case 15: add(*term++); [[fallthrough]];
+    case 14: add(*term++); [[fallthrough]];
+    case 13: add(*term++); [[fallthrough]];
+    case 12: add(*term++); [[fallthrough]];
+    case 11: add(*term++); [[fallthrough]];
+    case 10: add(*term++); [[fallthrough]];
+    case 9: add(*term++); [[fallthrough]];
+    case 8: add(*term++); [[fallthrough]];
+    case 7: add(*term++); [[fallthrough]];
+    case 6: add(*term++); [[fallthrough]];
+    case 5: add(*term++); [[fallthrough]];
+    case 4: add(*term++); [[fallthrough]];
+    case 3: add(*term++); [[fallthrough]];
+    case 2: add(*term++); [[fallthrough]];
+    case 1: add(*term++); [[fallthrough]];
+    default: break;
   }
-  for (; term != end; ++term) add(*term);
+  for (; term != end; term += 16) {
+    for (int i = 0; i < 16; ++i) add(term[i]);
+  }
 }
 
 /// The run of unknowns of one type that begins at `first`, which may be null.

@@ -32,6 +32,7 @@ struct StepWork {
   std::vector<double> res;
   std::vector<double> delta1;  // the step in scaled columns
   std::vector<double> normal;  // the scale of each column
+  std::vector<int> scaled;     // the columns whose scale is not 1
   L1Workspace l1;
 };
 

@@ -60,11 +60,10 @@ void save_summary(const Model& model, Solution& solution) {
   solution.total_alkalinity = model.total_alkalinity;
 }
 
-void save_masters(const Database& db, Solution& solution) {
+void save_masters(Database& db, Solution& solution) {
   solution.master_activity.clear();
   solution.totals.clear();
-  for (Master* master : db.working_masters()) {
-    if (!is_solute_master(db, *master)) continue;
+  for (Master* master : db.working_solutes()) {
     if (master->in_model != MasterIn::not_in) {
       solution.master_activity.push_back({master->element, master->species->la});
     }

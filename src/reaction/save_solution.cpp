@@ -107,7 +107,7 @@ void save_isotopes(const System& sys, Solution& solution) {
 
 }  // namespace
 
-void xsolution_save(System& sys, int n_user) {
+Solution& xsolution_save(System& sys, int n_user) {
   Solution& solution = sys.entities.solution.slot(n_user);
   // What was saved before already has the default couple alone.
   if (solution.new_def || solution.pe.size() != 1) pe_data_reset(sys.db, solution.pe);
@@ -120,6 +120,7 @@ void xsolution_save(System& sys, int n_user) {
   save_masters(sys.db, solution);
   save_gammas(sys.db, solution);
   save_isotopes(sys, solution);
+  return solution;
 }
 
 }  // namespace lumivo

@@ -72,12 +72,12 @@ void save_masters(Database& db, Solution& solution) {
       master->element_total = 0;
       continue;
     }
-    Conc& conc = solution.totals.emplace_back();
-    conc.description = master->element->name;
-    conc.element = master->element;
-    conc.moles = conc.input_conc = master->total;
-    conc.units = db.moles_per_kilogram_string;
-    conc.n_pe = 0;
+    solution.totals.push_back({.description = master->element->name,
+                               .element = master->element,
+                               .moles = master->total,
+                               .input_conc = master->total,
+                               .units = db.moles_per_kilogram_string,
+                               .n_pe = 0});
   }
 }
 

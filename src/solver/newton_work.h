@@ -12,7 +12,6 @@
 
 namespace lumivo {
 
-struct Master;
 struct Species;
 
 /// The parameters of the ion-association activity models at one temperature.
@@ -76,22 +75,6 @@ inline double natural_log(double number) { return std::log(number); }
 using RememberedLog = Remembered<natural_log>;
 using RememberedPower10 = Remembered<exp_10>;
 
-/// What one species adds to the total of a master, as `Model::species_list` has it.
-struct MasterTerm {
-  Master* master;
-  const Species* species;
-  double coef;
-};
-
-/// The sums of a solved model over its species, laid out once for each model.
-struct SpeciesTotals {
-  int model_revision = -1;
-  int db_revision = -1;
-  std::vector<const Species*> unsorbed;  // of `s_x`, in its order
-  std::vector<MasterTerm> terms;         // of `species_list`, in its order
-  std::vector<Master*> masters;          // that the terms add to, in store order
-};
-
 /// What the Newton iteration keeps between its steps, and scratch that it keeps between solves.
 struct NewtonWork {
   bool stop_program = false;
@@ -116,7 +99,6 @@ struct NewtonWork {
   std::vector<double> base_residual;        // of the difference quotients
   std::vector<Species*> rewritten_species;  // of the masters that are not solved for
   int rewritten_revision = -1;
-  SpeciesTotals species_totals;
 };
 
 }  // namespace lumivo

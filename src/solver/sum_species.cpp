@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "solver/newton_steps.h"
@@ -8,36 +7,11 @@
 namespace lumivo {
 namespace {
 
-/// Lays the sums out again when the model or the database has changed since.
-const SpeciesTotals& species_totals(System& sys) {
-  SpeciesTotals& totals = sys.newton.species_totals;
-  if (totals.model_revision == sys.model.revision && totals.db_revision == sys.db.revision) {
-    return totals;
-  }
-  totals.model_revision = sys.model.revision;
-  totals.db_revision = sys.db.revision;
-  totals.unsorbed.clear();
-  for (const Species* s : sys.model.s_x) {
-    if (!s->is_sorbed()) totals.unsorbed.push_back(s);
-  }
-  totals.terms.clear();
-  totals.masters.clear();
-  for (const SpeciesListEntry& entry : sys.model.species_list) {
-    Master* master = entry.master_species->master();
-    assert(master->working);
-    totals.terms.push_back({master, entry.species, entry.coef});
-    totals.masters.push_back(master);
-  }
-  std::ranges::sort(totals.masters, {}, &Master::number);
-  const auto [first, last] = std::ranges::unique(totals.masters);
-  totals.masters.erase(first, last);
-  return totals;
-}
-
-void sum_solution(System& sys, const SpeciesTotals& totals) {
+void sum_solution(System& sys) {
   double oxygen = 0, co2 = 0, carbon = 0, alkalinity = 0, hydrogen = 0, charge = 0, ions = 0;
   Model& model = sys.model;
-  for (const Species* s : totals.unsorbed) {
+  for (const Species* s : model.s_x) {
+    if (s->is_sorbed()) continue;
     oxygen += s->moles * s->oxygen;
     co2 += s->moles * s->co2;
     carbon += s->moles * s->carbon;
@@ -62,13 +36,12 @@ void sum_solution(System& sys, const SpeciesTotals& totals) {
   model.total_ions_x = ions;
 }
 
-/// Only the masters of the terms can have a total: the others are left at zero.
-void sum_masters(System& sys, const SpeciesTotals& totals) {
+void sum_masters(System& sys) {
   for (Master* master : sys.db.working_masters()) master->total = master->element_total = 0;
-  for (const MasterTerm& term : totals.terms) {
-    term.master->total += term.species->moles * term.coef;
+  for (const SpeciesListEntry& entry : sys.model.species_list) {
+    entry.master_species->master()->total += entry.species->moles * entry.coef;
   }
-  for (const Master* master : totals.masters) {
+  for (const Master* master : sys.db.working_masters()) {
     if (master->total != 0) master->element->primary->element_total += master->total;
   }
 }
@@ -116,9 +89,8 @@ void sum_species(System& sys) {
   for (Species* gas : {db.s_o2, db.s_h2}) {
     if (gas) gas->moles = under(gas->lm) * model.mass_water_aq_x;
   }
-  const SpeciesTotals& totals = species_totals(sys);
-  sum_solution(sys, totals);
-  sum_masters(sys, totals);
+  sum_solution(sys);
+  sum_masters(sys);
   sum_unknowns(model);
   settle_phases(sys);
   sys.hooks.calculate_values();

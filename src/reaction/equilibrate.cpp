@@ -117,9 +117,9 @@ constexpr std::array<Retry, 10> RETRIES = {
 /// The Pitzer and SIT models try the first of them only.
 constexpr std::size_t BRINE_RETRIES = 5;
 
-void use_staged_system(Store& store) {
+void use_staged_system(Store& store, Solution& solution) {
   UseRecord& use = store.use;
-  use.solution.ptr = store.entities.solution.bsearch(STAGED_SYSTEM);
+  use.solution.ptr = &solution;
   if (use.exchange.ptr) use.exchange.ptr = store.entities.exchange.bsearch(STAGED_SYSTEM);
   if (use.surface.ptr) use.surface.ptr = store.entities.surface.bsearch(STAGED_SYSTEM);
 }
@@ -139,8 +139,9 @@ StepResult set_and_run(Reactor& reactor, const CellStep& step) {
   select_cell(reactor, step);
   reactor.progress.cell = step.cell;
   if (reactor.progress.reacting()) {
-    if (!R_step(reactor, step.step_fraction)) return StepResult::negative_moles;
-    use_staged_system(reactor);
+    Solution* staged = R_step(reactor, step.step_fraction);
+    if (!staged) return StepResult::negative_moles;
+    use_staged_system(reactor, *staged);
   }
   const bool converged = solve(reactor);
   sum_species(reactor);  // also of a failure, whose report shows the last iterate

@@ -5,7 +5,8 @@
 // Save-backs: the state of the last calculation, stored as the entity of a user number.
 namespace lumivo {
 
-void xsolution_save(System& sys, int n_user);
+/// Answers the record that it saved into.
+Solution& xsolution_save(System& sys, int n_user);
 
 // Each does nothing without an entity of its kind in use, and leaves that kind unresolved.
 void xexchange_save(System& sys, int n_user);

@@ -60,11 +60,10 @@ void save_summary(const Model& model, Solution& solution) {
   solution.total_alkalinity = model.total_alkalinity;
 }
 
-void save_masters(const Database& db, Solution& solution) {
+void save_masters(Database& db, Solution& solution) {
   solution.master_activity.clear();
   solution.totals.clear();
-  for (Master* master : db.working_masters()) {
-    if (!is_solute_master(db, *master)) continue;
+  for (Master* master : db.working_solutes()) {
     if (master->in_model != MasterIn::not_in) {
       solution.master_activity.push_back({master->element, master->species->la});
     }
@@ -73,12 +72,12 @@ void save_masters(const Database& db, Solution& solution) {
       master->element_total = 0;
       continue;
     }
-    Conc& conc = solution.totals.emplace_back();
-    conc.description = master->element->name;
-    conc.element = master->element;
-    conc.moles = conc.input_conc = master->total;
-    conc.units = db.moles_per_kilogram_string;
-    conc.n_pe = 0;
+    solution.totals.push_back({.description = master->element->name,
+                               .element = master->element,
+                               .moles = master->total,
+                               .input_conc = master->total,
+                               .units = db.moles_per_kilogram_string,
+                               .n_pe = 0});
   }
 }
 
@@ -108,7 +107,7 @@ void save_isotopes(const System& sys, Solution& solution) {
 
 }  // namespace
 
-void xsolution_save(System& sys, int n_user) {
+Solution& xsolution_save(System& sys, int n_user) {
   Solution& solution = sys.entities.solution.slot(n_user);
   // What was saved before already has the default couple alone.
   if (solution.new_def || solution.pe.size() != 1) pe_data_reset(sys.db, solution.pe);
@@ -121,6 +120,7 @@ void xsolution_save(System& sys, int n_user) {
   save_masters(sys.db, solution);
   save_gammas(sys.db, solution);
   save_isotopes(sys, solution);
+  return solution;
 }
 
 }  // namespace lumivo

@@ -126,7 +126,7 @@ bool clear_negative_totals(Store& store) {
 
 }  // namespace
 
-bool R_step(Reactor& reactor, double step_fraction) {
+Solution* R_step(Reactor& reactor, double step_fraction) {
   const UseRecord& use = reactor.use;
   const int step = reactor.progress.reaction_step;
   back_up(reactor);
@@ -149,13 +149,13 @@ bool R_step(Reactor& reactor, double step_fraction) {
   if (use.s_s_assemblage.ptr) check_empty_end_members(reactor, *use.s_s_assemblage.ptr);
   if (!clear_negative_totals(reactor)) {
     undo_step(reactor);
-    return false;
+    return nullptr;
   }
 
-  xsolution_save(reactor, STAGED_SYSTEM);
+  Solution& staged = xsolution_save(reactor, STAGED_SYSTEM);
   step_save_surf(reactor, STAGED_SYSTEM);
   step_save_exch(reactor, STAGED_SYSTEM);
-  return true;
+  return &staged;
 }
 
 void undo_step(Reactor& reactor) {

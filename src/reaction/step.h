@@ -5,9 +5,9 @@
 namespace lumivo {
 
 /// Gathers the total system of a step from the entities in use, with `step_fraction` of the
-/// REACTION amount, and stages it as the entities numbered `STAGED_SYSTEM`. When a total comes out
-/// negative it undoes the step and answers false.
-bool R_step(Reactor& reactor, double step_fraction);
+/// REACTION amount, stages it as the entities numbered `STAGED_SYSTEM` and answers the staged
+/// solution. When a total comes out negative it undoes the step and answers null.
+Solution* R_step(Reactor& reactor, double step_fraction);
 
 /// Puts the solids in use and the cell's temperature back as the last `R_step` found them.
 void undo_step(Reactor& reactor);

@@ -128,6 +128,19 @@ bool Database::idle_masters_are_clear() const {
   });
 }
 
+const std::vector<Master*>& Database::working_solutes() {
+  if (solutes_revision_ == revision && solutes_of_ == working_.size()) return solutes_;
+  solutes_revision_ = revision;
+  solutes_of_ = working_.size();
+  solutes_.clear();
+  for (Master* record : working_) {
+    if (record->species->type < SpeciesType::exchange && !is_element_of_water(*this, *record)) {
+      solutes_.push_back(record);
+    }
+  }
+  return solutes_;
+}
+
 Master* Database::surface_get_psi_master(std::string_view surface_name, SpeciesType plane) const {
   if (surface_name.empty()) return nullptr;
   const std::string_view suffix = psi_suffix(plane);

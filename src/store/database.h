@@ -77,6 +77,9 @@ class Database {
   void list_working_masters();
   /// Whether the masters outside `working_masters` are as the invariant says.
   bool idle_masters_are_clear() const;
+  /// Those of `working_masters` that a solution holds the totals of: neither hydrogen, oxygen nor
+  /// the sites of a solid.
+  const std::vector<Master*>& working_solutes();
 
   Messages& msg;
   Names& names;
@@ -120,6 +123,10 @@ class Database {
 
   std::unordered_map<const Element*, Master> master_records_;
   std::vector<Master*> working_;
+  // `working_solutes`, as of a revision and a length of `working_`, which only grows in between.
+  std::vector<Master*> solutes_;
+  int solutes_revision_ = -1;
+  std::size_t solutes_of_ = 0;
 };
 
 /// What follows a surface's name in the name of the master of a potential plane.

@@ -49,6 +49,7 @@ void save_cell(ColumnRun& run, int cell, RunOfShift place) {
 }
 
 /// A cell's result waits in the working copy until the next cell has mixed with its old solution.
+/// Within the run it moves out of it, since the next result overwrites the working copy whole.
 void mix_mobile_cells(ColumnRun& run, int mixrun, RunOfShift place) {
   EntityStore<Solution>& solutions = run.reactor.entities.solution;
   for (int cell = 1; cell <= run.column.count_cells; ++cell) {
@@ -56,7 +57,7 @@ void mix_mobile_cells(ColumnRun& run, int mixrun, RunOfShift place) {
     show_status(run, mixrun, cell);
     run.react(cell, run.mixing.t_kin, UseMix::dispersion, run.mixing.step_fraction);
     report_cell(run, cell, place);
-    if (cell > 1) solutions.duplicate(WORKING_COPY, cell - 1);
+    if (cell > 1) solutions.shift(WORKING_COPY, cell - 1);
     save_cell(run, cell, place);
   }
   solutions.duplicate(WORKING_COPY, run.column.count_cells);

@@ -62,7 +62,8 @@ void report_cell(Reactor& reactor, int cell) {
 }
 
 /// A cell's result waits in the working copy until the next cell has reacted, so that a MIX of
-/// neighbours sees them as the shift left them.
+/// neighbours sees them as the shift left them. It then moves out of it, since the next result
+/// overwrites the working copy whole.
 void run_step(Reactor& reactor) {
   EntityStore<Solution>& solutions = reactor.entities.solution;
   const int count = reactor.advection.count_ad_cells;
@@ -73,7 +74,7 @@ void run_step(Reactor& reactor) {
     react_cell(reactor, cell);
     report_cell(reactor, cell);
     if (last_step && cell == count) remember_calculation(reactor);
-    if (cell > 1) solutions.duplicate(WORKING_COPY, cell - 1);
+    if (cell > 1) solutions.shift(WORKING_COPY, cell - 1);
     saver(reactor);
   }
   if (count > 0) solutions.duplicate(WORKING_COPY, count);

@@ -78,6 +78,8 @@ BENCHMARK_CAPTURE(run, brine, "brine", "brines", 200);
 BENCHMARK_CAPTURE(run, sorb_column, "sorb-column", "waters", 50 * 40 * 2);
 BENCHMARK_CAPTURE(run, mobile_surface_column, "mobile-surface-column", "waters", 50 * 40 * 2);
 BENCHMARK_CAPTURE(run, stiff_column, "stiff-column", "waters", 20 * 10 * 2);
+BENCHMARK_CAPTURE(run, rebuilds, "rebuilds", "waters", 400);
+BENCHMARK_CAPTURE(run, rebuilds_big_database, "rebuilds", "waters", 400, 0, 120);
 BENCHMARK_CAPTURE(run, many_species, "speciation", "waters", 1, 200000);
 
 }  // namespace

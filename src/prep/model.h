@@ -181,6 +181,27 @@ struct BuildScratch {
   std::vector<std::vector<Master*>> master_lists;  // of unknowns that are gone, for their room
 };
 
+/// Where a fresh build looks for the species of its model. A species is in the model only when every
+/// term of its reaction is, so each is filed under the term that the fewest species share, and a
+/// build tries only those filed under a term in the model. It holds for a revision of the database
+/// and a length of its list of species; positions are those in that list.
+struct SpeciesIndex {
+  int db_revision = -1;
+  std::size_t of_species = 0;
+  struct Filed {
+    const Species* term;
+    std::vector<int> positions;
+  };
+  std::vector<Filed> by_term;
+  std::vector<int> always;  // reactions without terms
+  /// Every species that a build has put in a model since the revision, so that the next build can
+  /// take them out again; a kept model only puts back some of them.
+  std::vector<int> marked;
+  std::vector<char> is_marked;
+  std::vector<char> is_candidate;
+  std::vector<int> candidates;
+};
+
 /// The system being calculated: the compiled model in use, and what the solver has found. The sums
 /// hold addresses inside it, so it never moves; a kept model is swapped with its compiled part.
 struct Model : CompiledModel {
@@ -196,6 +217,7 @@ struct Model : CompiledModel {
   double percent_error() const { return 100 * cb_x / total_ions_x; }
 
   BuildScratch scratch;
+  SpeciesIndex species_index;
   std::array<KeptModel, KEPT_MODELS> kept;
   unsigned long uses = 0;
   bool same_model = false;

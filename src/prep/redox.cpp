@@ -103,11 +103,14 @@ double term_coef(const Rxn& rxn, const Species* species) {
 }
 
 bool is_in_model(const Rxn& rxn) {
-  return std::ranges::all_of(rxn.terms(), [](const RxnToken& term) {
-    const Species& species = *term.species;
-    return (species.primary && species.primary->in_model == MasterIn::in) ||
-           (species.secondary && species.secondary->in_model != MasterIn::not_in);
-  });
+  // The tokens after token 0, read without a span: a rebuild asks this of every species and phase.
+  const RxnToken* term = rxn.token.data();
+  const RxnToken* const end = term + rxn.token.size();
+  if (term == end) return true;
+  for (++term; term != end; ++term) {
+    if (!is_model_term(*term->species)) return false;
+  }
+  return true;
 }
 
 const Rxn& couple_rxn(const Model& model, int index) {

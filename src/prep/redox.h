@@ -14,6 +14,12 @@ std::span<Master* const> valence_states(const Database& db, const Master& primar
 /// The coefficient of a species among the terms of a reaction, or 0.
 double term_coef(const Rxn& rxn, const Species* species);
 
+/// Whether a term's species is a master species of the model, or can be rewritten to some.
+inline bool is_model_term(const Species& species) {
+  return (species.primary && species.primary->in_model == MasterIn::in) ||
+         (species.secondary && species.secondary->in_model != MasterIn::not_in);
+}
+
 /// Whether every term of a reaction is a master species of the model, or can be rewritten to some.
 bool is_in_model(const Rxn& rxn);
 

@@ -1,6 +1,7 @@
 #include "prep/sums.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "prep/redox.h"
 #include "prep/unknowns.h"
@@ -11,12 +12,77 @@ namespace {
 /// Of the water whose activity model is that of a mole fraction, kg/mol.
 constexpr double ROUNDED_GFW_WATER = 0.018;
 
+bool may_join_model(const Species& species) {
+  return species.type <= SpeciesType::water || species.is_sorbed();
+}
+
+void file_species(const Database& db, SpeciesIndex& index) {
+  if (index.db_revision != db.revision) {
+    // Tidying the database took every species out of the model.
+    index.marked.clear();
+    index.is_marked.clear();
+  }
+  index.db_revision = db.revision;
+  index.of_species = db.s.size();
+  index.by_term.clear();
+  index.always.clear();
+  index.is_marked.resize(db.s.size());
+  index.is_candidate.resize(db.s.size());
+  std::unordered_map<const Species*, int> shares;
+  for (const Species* species : db.s) {
+    if (!may_join_model(*species)) continue;
+    for (const RxnToken& term : species->rxn_secondary.terms()) ++shares[term.species];
+  }
+  std::unordered_map<const Species*, std::size_t> filing;
+  for (std::size_t position = 0; position < db.s.size(); ++position) {
+    const Species& species = *db.s[position];
+    if (!may_join_model(species)) continue;
+    const Species* key = nullptr;
+    for (const RxnToken& term : species.rxn_secondary.terms()) {
+      if (!key || shares[term.species] < shares[key]) key = term.species;
+    }
+    if (!key) {
+      index.always.push_back(static_cast<int>(position));
+      continue;
+    }
+    const auto [entry, is_new] = filing.try_emplace(key, index.by_term.size());
+    if (is_new) index.by_term.push_back({key, {}});
+    index.by_term[entry->second].positions.push_back(static_cast<int>(position));
+  }
+}
+
+/// The positions of the species that may be in the model, in the order of the database.
+const std::vector<int>& list_candidates(SpeciesIndex& index) {
+  index.candidates.clear();
+  const auto add = [&index](const std::vector<int>& filed) {
+    for (const int position : filed) {
+      if (index.is_candidate[position]) continue;
+      index.is_candidate[position] = true;
+      index.candidates.push_back(position);
+    }
+  };
+  add(index.always);
+  for (const SpeciesIndex::Filed& filed : index.by_term) {
+    if (is_model_term(*filed.term)) add(filed.positions);
+  }
+  std::ranges::sort(index.candidates);
+  for (const int position : index.candidates) index.is_candidate[position] = false;
+  return index.candidates;
+}
+
 void select_species(const Database& db, Model& model) {
+  SpeciesIndex& index = model.species_index;
+  if (index.db_revision != db.revision || index.of_species != db.s.size()) file_species(db, index);
+  for (const int position : index.marked) db.s[position]->in_model = false;
   model.gfw_water = model.formula_gfw_water;
-  for (Species* species : db.s) {
-    if (species->type > SpeciesType::water && !species->is_sorbed()) continue;
+  for (const int position : list_candidates(index)) {
+    Species* species = db.s[position];
     species->in_model = is_in_model(species->rxn_secondary);
     if (!species->in_model) continue;
+    if (!index.is_marked[position]) {
+      index.is_marked[position] = true;
+      index.marked.push_back(position);
+    }
     if (species->gamma_model == GammaModel::water) model.gfw_water = ROUNDED_GFW_WATER;
     if (!db.brine.active()) species->lg = 0;
     model.s_x.push_back(species);

@@ -181,10 +181,10 @@ struct BuildScratch {
   std::vector<std::vector<Master*>> master_lists;  // of unknowns that are gone, for their room
 };
 
-/// Where a fresh build looks for the species of its model. A species is in the model only when every
-/// term of its reaction is, so each is filed under the term that the fewest species share, and a
-/// build tries only those filed under a term in the model. It holds for a revision of the database
-/// and a length of its list of species; positions are those in that list.
+/// Where a fresh build looks for the species of its model. A species is in the model only when
+/// every term of its reaction is, so each is filed under the term that the fewest species share,
+/// and a build tries only those filed under a term in the model. It holds for a revision of the
+/// database and a length of its list of species; positions are those in that list.
 struct SpeciesIndex {
   int db_revision = -1;
   std::size_t of_species = 0;

@@ -183,10 +183,13 @@ struct BuildScratch {
 
 /// Where a fresh build looks for the species of its model. A species is in the model only when
 /// every term of its reaction is, so each is filed under the term that the fewest species share,
-/// and a build tries only those filed under a term in the model. It holds for a revision of the
-/// database and a length of its list of species; positions are those in that list.
+/// and a build tries only those filed under a term in the model. The first build of a revision of
+/// the database walks every species instead, since a problem that builds one model would not gain.
+/// Positions are those in the database's list of species; the filing holds for a length of it.
 struct SpeciesIndex {
   int db_revision = -1;
+  int walks = 0;
+  bool filed = false;
   std::size_t of_species = 0;
   struct Filed {
     const Species* term;

@@ -17,16 +17,10 @@ bool may_join_model(const Species& species) {
 }
 
 void file_species(const Database& db, SpeciesIndex& index) {
-  if (index.db_revision != db.revision) {
-    // Tidying the database took every species out of the model.
-    index.marked.clear();
-    index.is_marked.clear();
-  }
-  index.db_revision = db.revision;
+  index.filed = true;
   index.of_species = db.s.size();
   index.by_term.clear();
   index.always.clear();
-  index.is_marked.resize(db.s.size());
   index.is_candidate.resize(db.s.size());
   std::unordered_map<const Species*, int> shares;
   for (const Species* species : db.s) {
@@ -72,21 +66,37 @@ const std::vector<int>& list_candidates(SpeciesIndex& index) {
 
 void select_species(const Database& db, Model& model) {
   SpeciesIndex& index = model.species_index;
-  if (index.db_revision != db.revision || index.of_species != db.s.size()) file_species(db, index);
-  for (const int position : index.marked) db.s[position]->in_model = false;
-  model.gfw_water = model.formula_gfw_water;
-  for (const int position : list_candidates(index)) {
+  if (index.db_revision != db.revision) {
+    // Tidying the database took every species out of the model.
+    index = {.db_revision = db.revision};
+  }
+  index.is_marked.resize(db.s.size());
+  const auto select = [&](std::size_t position) {
     Species* species = db.s[position];
     species->in_model = is_in_model(species->rxn_secondary);
-    if (!species->in_model) continue;
+    if (!species->in_model) return;
     if (!index.is_marked[position]) {
       index.is_marked[position] = true;
-      index.marked.push_back(position);
+      index.marked.push_back(static_cast<int>(position));
     }
     if (species->gamma_model == GammaModel::water) model.gfw_water = ROUNDED_GFW_WATER;
     if (!db.brine.active()) species->lg = 0;
     model.s_x.push_back(species);
+  };
+
+  model.gfw_water = model.formula_gfw_water;
+  // Filing pays from the second build on.
+  if (index.filed && index.of_species != db.s.size()) index.filed = false;
+  if (!index.filed && index.walks == 0) {
+    ++index.walks;
+    for (std::size_t position = 0; position < db.s.size(); ++position) {
+      if (may_join_model(*db.s[position])) select(position);
+    }
+    return;
   }
+  if (!index.filed) file_species(db, index);
+  for (const int position : index.marked) db.s[position]->in_model = false;
+  for (const int position : list_candidates(index)) select(position);
 }
 
 void create_gamma_unknowns(Model& model) {

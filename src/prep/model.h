@@ -188,7 +188,7 @@ struct BuildScratch {
 /// Positions are those in the database's list of species; the filing holds for a length of it.
 struct SpeciesIndex {
   int db_revision = -1;
-  int walks = 0;
+  bool walked = false;  // at the first build of the revision
   bool filed = false;
   std::size_t of_species = 0;
   struct Filed {

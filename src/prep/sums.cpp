@@ -16,6 +16,7 @@ bool may_join_model(const Species& species) {
   return species.type <= SpeciesType::water || species.is_sorbed();
 }
 
+/// Files every species that may join a model under the term of its reaction that the fewest share.
 void file_species(const Database& db, SpeciesIndex& index) {
   index.filed = true;
   index.of_species = db.s.size();
@@ -87,8 +88,8 @@ void select_species(const Database& db, Model& model) {
   model.gfw_water = model.formula_gfw_water;
   // Filing pays from the second build on.
   if (index.filed && index.of_species != db.s.size()) index.filed = false;
-  if (!index.filed && index.walks == 0) {
-    ++index.walks;
+  if (!index.filed && !index.walked) {
+    index.walked = true;
     for (std::size_t position = 0; position < db.s.size(); ++position) {
       if (may_join_model(*db.s[position])) select(position);
     }

@@ -191,18 +191,18 @@ struct SpeciesIndex {
   bool walked = false;  // at the first build of the revision
   bool filed = false;
   std::size_t of_species = 0;
-  struct Filed {
-    const Species* term;
-    std::vector<int> positions;
-  };
-  std::vector<Filed> by_term;
-  std::vector<int> always;  // reactions without terms
+  std::vector<int> keys;             // the terms that species are filed under
+  std::vector<int> first;            // of the species of each term in `filed_positions`
+  std::vector<int> filed_positions;  // grouped by term, in the order of the database
+  std::vector<int> always;           // species to try at every build
   /// Every species that a build has put in a model since the revision, so that the next build can
   /// take them out again; a kept model only puts back some of them.
   std::vector<int> marked;
   std::vector<char> is_marked;
   std::vector<char> is_candidate;
   std::vector<int> candidates;
+  std::vector<int> shares;  // scratch of the filing
+  std::vector<int> key_of;
 };
 
 /// The system being calculated: the compiled model in use, and what the solver has found. The sums

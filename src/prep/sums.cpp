@@ -1,7 +1,6 @@
 #include "prep/sums.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "prep/redox.h"
 #include "prep/unknowns.h"
@@ -16,49 +15,83 @@ bool may_join_model(const Species& species) {
   return species.type <= SpeciesType::water || species.is_sorbed();
 }
 
+/// The position of a term's species in the database's list, or -1 when it is not where its number
+/// says, as for a species added after the list was numbered.
+int position_of(const Database& db, const Species& species) {
+  const int number = species.number;
+  const bool listed = number >= 0 && number < isize(db.s) && db.s[number] == &species;
+  return listed ? number : -1;
+}
+
 /// Files every species that may join a model under the term of its reaction that the fewest share.
+/// A species with a term out of the list is tried at every build.
 void file_species(const Database& db, SpeciesIndex& index) {
+  const int count = isize(db.s);
   index.filed = true;
   index.of_species = db.s.size();
-  index.by_term.clear();
   index.always.clear();
-  index.is_candidate.resize(db.s.size());
-  std::unordered_map<const Species*, int> shares;
-  for (const Species* species : db.s) {
-    if (!may_join_model(*species)) continue;
-    for (const RxnToken& term : species->rxn_secondary.terms()) ++shares[term.species];
-  }
-  std::unordered_map<const Species*, std::size_t> filing;
-  for (std::size_t position = 0; position < db.s.size(); ++position) {
+  index.keys.clear();
+  index.is_candidate.resize(count);
+  std::vector<int>& shares = index.shares;
+  std::vector<int>& key_of = index.key_of;
+  shares.assign(count + 1, 0);
+  key_of.assign(count, -1);
+  for (int position = 0; position < count; ++position) {
     const Species& species = *db.s[position];
     if (!may_join_model(species)) continue;
-    const Species* key = nullptr;
     for (const RxnToken& term : species.rxn_secondary.terms()) {
-      if (!key || shares[term.species] < shares[key]) key = term.species;
+      const int listed = position_of(db, *term.species);
+      if (listed >= 0) ++shares[listed];
     }
-    if (!key) {
-      index.always.push_back(static_cast<int>(position));
-      continue;
+  }
+  for (int position = 0; position < count; ++position) {
+    const Species& species = *db.s[position];
+    if (!may_join_model(species)) continue;
+    int key = -1;
+    bool unlisted = false;
+    for (const RxnToken& term : species.rxn_secondary.terms()) {
+      const int listed = position_of(db, *term.species);
+      unlisted |= listed < 0;
+      if (listed >= 0 && (key < 0 || shares[listed] < shares[key])) key = listed;
     }
-    const auto [entry, is_new] = filing.try_emplace(key, index.by_term.size());
-    if (is_new) index.by_term.push_back({key, {}});
-    index.by_term[entry->second].positions.push_back(static_cast<int>(position));
+    if (key < 0 || unlisted) {
+      index.always.push_back(position);
+    } else {
+      key_of[position] = key;
+    }
+  }
+  // The species of each key, in the order of the database: `filed` from `first[key]` on.
+  std::vector<int>& first = index.first;
+  first.assign(count + 1, 0);
+  for (const int key : key_of) {
+    if (key >= 0) ++first[key + 1];
+  }
+  for (int key = 0; key < count; ++key) {
+    if (first[key + 1] > 0) index.keys.push_back(key);
+    first[key + 1] += first[key];
+  }
+  index.filed_positions.resize(first[count]);
+  shares.assign(count, 0);  // now what is filed under each key so far
+  for (int position = 0; position < count; ++position) {
+    const int key = key_of[position];
+    if (key >= 0) index.filed_positions[first[key] + shares[key]++] = position;
   }
 }
 
 /// The positions of the species that may be in the model, in the order of the database.
-const std::vector<int>& list_candidates(SpeciesIndex& index) {
+const std::vector<int>& list_candidates(const Database& db, SpeciesIndex& index) {
   index.candidates.clear();
-  const auto add = [&index](const std::vector<int>& filed) {
-    for (const int position : filed) {
-      if (index.is_candidate[position]) continue;
-      index.is_candidate[position] = true;
-      index.candidates.push_back(position);
+  const auto add = [&index](const int* filed, const int* end) {
+    for (; filed != end; ++filed) {
+      if (index.is_candidate[*filed]) continue;
+      index.is_candidate[*filed] = true;
+      index.candidates.push_back(*filed);
     }
   };
-  add(index.always);
-  for (const SpeciesIndex::Filed& filed : index.by_term) {
-    if (is_model_term(*filed.term)) add(filed.positions);
+  add(index.always.data(), index.always.data() + index.always.size());
+  const int* const filed = index.filed_positions.data();
+  for (const int key : index.keys) {
+    if (is_model_term(*db.s[key])) add(filed + index.first[key], filed + index.first[key + 1]);
   }
   std::ranges::sort(index.candidates);
   for (const int position : index.candidates) index.is_candidate[position] = false;
@@ -69,7 +102,10 @@ void select_species(const Database& db, Model& model) {
   SpeciesIndex& index = model.species_index;
   if (index.db_revision != db.revision) {
     // Tidying the database took every species out of the model.
-    index = {.db_revision = db.revision};
+    index.db_revision = db.revision;
+    index.walked = index.filed = false;
+    index.marked.clear();
+    index.is_marked.clear();
   }
   index.is_marked.resize(db.s.size());
   const auto select = [&](std::size_t position) {
@@ -97,7 +133,7 @@ void select_species(const Database& db, Model& model) {
   }
   if (!index.filed) file_species(db, index);
   for (const int position : index.marked) db.s[position]->in_model = false;
-  for (const int position : list_candidates(index)) select(position);
+  for (const int position : list_candidates(db, index)) select(position);
 }
 
 void create_gamma_unknowns(Model& model) {

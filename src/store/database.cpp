@@ -118,6 +118,12 @@ void Database::list_working_masters() {
   for (const Species* species : {s_hplus, s_h2o, s_eminus}) {
     if (species && species->primary) work_with(*species->primary);
   }
+  // An element is worked with whole, so a valence state defined again after its element was
+  // worked with joins it.
+  for (Master* record : master) {
+    const Master* primary = record->element->primary;
+    if (!record->working && primary && primary->working) add_working_element(*record);
+  }
 }
 
 bool Database::idle_masters_are_clear() const {

@@ -156,6 +156,23 @@ END
   }
 }
 
+// The database's H(0) is defined again, after hydrogen was worked with, and shares its species with
+// hydrogen itself: the new master must join its element, for that species' activity is set.
+TEST(ReactionStep, TakesInAValenceStateDefinedAgainAfterItsElement) {
+  TestRun run;
+  run.simulate(R"(
+SOLUTION_MASTER_SPECIES
+  H(0) H+ 0 1 1
+SOLUTION 1
+  Na 12
+  Cl 12
+REACTION 1
+  NaCl 0.001
+END
+)");
+  EXPECT_TRUE(run.db.idle_masters_are_clear());
+}
+
 TEST(Save, FillsItsRangeWithTheLastStepAndSkipsAKindThatTookNoPart) {
   TestRun run;
   run.simulate(WATERS + R"(

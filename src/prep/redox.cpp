@@ -103,12 +103,8 @@ double term_coef(const Rxn& rxn, const Species* species) {
 }
 
 bool is_in_model(const Rxn& rxn) {
-  // The tokens after token 0, read without a span: a rebuild asks this of every species and phase.
-  const RxnToken* term = rxn.token.data();
-  const RxnToken* const end = term + rxn.token.size();
-  if (term == end) return true;
-  for (++term; term != end; ++term) {
-    if (!is_model_term(*term->species)) return false;
+  for (const RxnToken& term : rxn.terms()) {
+    if (!is_model_term(*term.species)) return false;
   }
   return true;
 }

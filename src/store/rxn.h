@@ -36,9 +36,11 @@ struct Rxn {
   bool empty() const { return token.empty(); }
   void clear();
 
-  /// The tokens after token 0.
+  /// The tokens after token 0. Built from pointers, since the solver asks for them for every
+  /// species in every iteration.
   std::span<const RxnToken> terms() const {
-    return std::span(token).subspan(token.empty() ? 0 : 1);
+    if (token.empty()) return {};
+    return {token.data() + 1, token.size() - 1};
   }
 
   /// The coefficient of the first token from `start` on whose species has that name, or 0.

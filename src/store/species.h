@@ -197,12 +197,8 @@ inline bool has_valence_states(const Master& master) {
 
 /// The log of the activity product of a reaction that is written in master species.
 inline double log_activity_product(const Rxn& rxn) {
-  // The tokens after token 0, read without a span: the solver takes this for every species.
-  const RxnToken* term = rxn.token.data();
-  const RxnToken* const end = term + rxn.token.size();
   double sum = 0;
-  if (term == end) return sum;
-  for (++term; term != end; ++term) sum += term->coef * term->species->la;
+  for (const RxnToken& term : rxn.terms()) sum += term.coef * term.species->la;
   return sum;
 }
 

@@ -44,10 +44,28 @@ std::string with_metals(const std::string& database, int count) {
   return database + masters + species + phases;
 }
 
+/// `count` waters of four kinds in turn, each with other elements than the one before, so that
+/// every speciation builds its model afresh.
+std::string alternating_waters(int count) {
+  const char* const kinds[] = {"Ca 1\n  C 2", "Mg 1\n  Cl 2", "Na 2\n  S(6) 1", "K 1\n  N(5) 1"};
+  std::string text = "PRINT\n  -reset false\n";
+  for (int n = 1; n <= count; ++n) {
+    text += "SOLUTION " + std::to_string(n) + "\n  units mmol/kgw\n  pH 7 charge\n  " +
+            kinds[n % 4] + "\n";
+  }
+  return text + "END\n";
+}
+
+/// The problem of a name: a file of bench/problems, or one that is written here.
+std::string problem_of(const std::string& name) {
+  if (name == "rebuilds") return alternating_waters(400);
+  return project_file("bench/problems/" + name + ".inp");
+}
+
 /// A whole run without files, from the database's text on. `each` is its time for one calculation.
 void run(benchmark::State& state, const std::string& problem_name, const std::string& database_name,
          int calculations, int more_species = 0, int more_metals = 0) {
-  const std::string problem_text = project_file("bench/problems/" + problem_name + ".inp");
+  const std::string problem_text = problem_of(problem_name);
   std::string database_text = project_file("examples/databases/" + database_name + ".txt");
   if (more_species > 0) database_text = with_species(database_text, more_species);
   if (more_metals > 0) database_text = with_metals(database_text, more_metals);

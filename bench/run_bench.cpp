@@ -88,6 +88,7 @@ BENCHMARK_CAPTURE(run, speciation, "speciation", "waters", 1);
 BENCHMARK_CAPTURE(run, column, "column", "waters", 40 * 50 * 2);
 BENCHMARK_CAPTURE(run, column_big_database, "column", "waters", 40 * 50 * 2, 0, 120);
 BENCHMARK_CAPTURE(run, kinetics, "kinetics", "waters", 25 * 16);
+BENCHMARK_CAPTURE(run, kinetic_column, "kinetic-column", "waters", 30 * 20 * 2);
 BENCHMARK_CAPTURE(run, stagnant_short, "stagnant-short", "waters", 162 + 80 * 100 * 4);
 BENCHMARK_CAPTURE(run, stagnant_short_big_database, "stagnant-short", "waters", 162 + 80 * 100 * 4,
                   0, 120);

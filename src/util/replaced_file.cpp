@@ -44,7 +44,9 @@ std::string make_temporary(const std::string& target) {
 }  // namespace
 
 ReplacedFile::ReplacedFile(std::string name) : name_(std::move(name)), target_(target_of(name_)) {
+  // The first text makes its own, so that no empty file lies beside the target meanwhile.
   if (!begin()) name_.clear();
+  drop();
 }
 
 ReplacedFile::ReplacedFile(ReplacedFile&& other) noexcept { *this = std::move(other); }

@@ -13,8 +13,8 @@ namespace lumivo {
 class ReplacedFile {
  public:
   ReplacedFile() = default;
-  /// Makes the first temporary file at once, so that a folder that cannot take one shows now. The
-  /// file is false if that fails.
+  /// Tries a temporary file at once, so that a folder that cannot take one shows now. The file is
+  /// false if that fails.
   explicit ReplacedFile(std::string name);
   ReplacedFile(ReplacedFile&& other) noexcept;
   ReplacedFile& operator=(ReplacedFile&& other) noexcept;

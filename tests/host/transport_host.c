@@ -86,11 +86,18 @@ static const char DISSOLVING[] =
     "USE solution none\n"
     "END\n";
 
+static const char DISSOLVING_STIFF[] =
+    "SOLUTION 1; units mmol/kgw; pH 6.5; Na 2; Cl 2\n"
+    "RATES; Melt; -start; 10 SAVE 2e-7 * (1 - SR(\"Calcite\")) * TIME; -end\n"
+    "KINETICS 1; Melt; -formula CaCO3 1; -m 0.01; -steps 30000; -tol 1e-10; -cvode true\n"
+    "USE solution none\n"
+    "END\n";
+
 /* The same, with a rate that fails once the step is well under way. */
 static const char FAILING[] =
     "SOLUTION 1; units mmol/kgw; pH 6.5; Na 2; Cl 2\n"
     "RATES; Melt; -start; 10 SAVE 2e-7 * (1 - SR(\"Calcite\")) * TIME\n"
-    "20 IF TIME > 5000 THEN GOTO 999\n -end\n"
+    "20 IF TOTAL_TIME > 5000 THEN GOTO 999\n -end\n"
     "KINETICS 1; Melt; -formula CaCO3 1; -m 0.01; -steps 30000; -tol 1e-10\n"
     "USE solution none\n"
     "END\n";
@@ -112,19 +119,24 @@ static void holdings(struct lumivo_run* run, double table[HOLDINGS]) {
 
 static int polls_left;
 static int stop_when_counted_down(void* cookie) {
-  (void)cookie;
+  int* polls = cookie;
+  ++*polls;
   return --polls_left == 0;
 }
 
 /* A cell that does not finish its step leaves what it holds as it was, so a host can take the step
- * again and end where an undisturbed step ends. */
-static void check_unfinished_cells(const char* database) {
-  struct lumivo_run* undisturbed = lumivo_start(database, DISSOLVING, NULL);
+ * again and end where an undisturbed step ends: stopped at its first poll, half-way and at its
+ * last. */
+static void check_unfinished_cell(const char* database, const char* problem) {
+  struct lumivo_run* undisturbed = lumivo_start(database, problem, NULL);
   const struct lumivo_cell cell = {.number = 1, .n_conservative = -1};
   double start[HOLDINGS], end[HOLDINGS], now[HOLDINGS];
+  int polls = 0;
   CHECK(undisturbed);
   holdings(undisturbed, start);
-  CHECK(lumivo_run_cell(undisturbed, &cell));
+  polls_left = -1;
+  CHECK(lumivo_set_interrupt(undisturbed, stop_when_counted_down, &polls));
+  CHECK(lumivo_run_cell(undisturbed, &cell) && polls > 10);
   holdings(undisturbed, end);
   CHECK(lumivo_end(undisturbed));
   /* What the water gains, the reactant loses, to the solver's tolerance: C, then Ca. */
@@ -133,13 +145,15 @@ static void check_unfinished_cells(const char* database) {
     CHECK(gained > 1e-5 && fabs(gained - (start[4 + element] - end[4 + element])) < 1e-10);
   }
 
-  const int stops[] = {1, 30, 300};
+  const int stops[] = {1, polls / 2, polls};
   for (size_t i = 0; i < sizeof stops / sizeof *stops; ++i) {
-    struct lumivo_run* run = lumivo_start(database, DISSOLVING, NULL);
+    struct lumivo_run* run = lumivo_start(database, problem, NULL);
+    int asked = 0;
     CHECK(run);
     polls_left = stops[i];
-    CHECK(lumivo_set_interrupt(run, stop_when_counted_down, NULL) && !lumivo_run_cell(run, &cell));
-    CHECK(polls_left == 0 && lumivo_set_interrupt(run, NULL, NULL));
+    CHECK(lumivo_set_interrupt(run, stop_when_counted_down, &asked) &&
+          !lumivo_run_cell(run, &cell));
+    CHECK(asked == stops[i] && lumivo_set_interrupt(run, NULL, NULL));
     holdings(run, now);
     CHECK(memcmp(now, start, sizeof now) == 0);
     CHECK(lumivo_run_cell(run, &cell));
@@ -147,9 +161,15 @@ static void check_unfinished_cells(const char* database) {
     for (int k = 0; k < HOLDINGS; ++k) CHECK(fabs(now[k] - end[k]) <= 1e-12 * fabs(end[k]));
     CHECK(lumivo_end(run));
   }
+}
 
+/* A step that fails half-way leaves the cell as it was. */
+static void check_failed_cell(const char* database) {
   struct lumivo_run* failing = lumivo_start(database, FAILING, NULL);
+  const struct lumivo_cell cell = {.number = 1, .n_conservative = -1};
+  double start[HOLDINGS], now[HOLDINGS];
   CHECK(failing);
+  holdings(failing, start);
   CHECK(!lumivo_run_cell(failing, &cell));
   holdings(failing, now);
   CHECK(memcmp(now, start, sizeof now) == 0);
@@ -266,7 +286,9 @@ int main(int argc, char** argv) {
   check_step(run, rows, columns, 200);
   check_interrupt(run, database, rows, columns);
   check_refusals(run);
-  check_unfinished_cells(database);
+  check_unfinished_cell(database, DISSOLVING);
+  check_unfinished_cell(database, DISSOLVING_STIFF);
+  check_failed_cell(database);
 
   CHECK(free_tally_table(run) && !get_tally_table_rows_columns(run, &rows, &columns) && rows == 0);
   CHECK(lumivo_end(run));

@@ -185,6 +185,8 @@ struct LaterRun {
   std::string name;
   std::string problem;
   bool fails;
+
+  friend void PrintTo(const LaterRun& run, std::ostream* out) { *out << run.name; }
 };
 
 class EarlierDump : public ::testing::TestWithParam<LaterRun> {};

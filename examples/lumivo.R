@@ -25,9 +25,11 @@ lumivo <- function(entry, input, database, simulations = NULL, punch = 0, report
     }
     database <- readLines(database)
   }
-  # The entry cuts no comment off the end of a line, so the lines are split first.
+  # The entry cuts no comment off the end of a line, so the lines are split first, and then at each ';'
+  # that the comment did not hide, so that every END is counted.
   lines <- function(text) {
-    sub("#.*", "", unlist(lapply(strsplit(text, "\r\n|\r|\n"), function(held) if (length(held)) held else "")))
+    split <- function(text, at) unlist(lapply(strsplit(text, at), function(held) if (length(held)) held else ""))
+    split(sub("#.*", "", split(text, "\r\n|\r|\n")), ";")
   }
   input <- lines(input)
   database <- lines(database)

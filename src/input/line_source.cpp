@@ -29,15 +29,28 @@ std::size_t break_length(std::string_view text, std::size_t at) {
   return text.substr(at, 2) == "\r\n" ? 2 : 1;
 }
 
+/// The first line of a text, and the text after it: none where the line ends the text. As in a
+/// file, a ';' ends a line too, but not within a comment, and a break that ends the text ends its
+/// last line rather than beginning an empty one.
+std::pair<std::string_view, std::optional<std::string_view>> split_first_line(
+    std::string_view text) {
+  const std::size_t end = text.find_first_of(LINE_BREAKS);
+  const std::string_view physical = text.substr(0, end);
+  if (const std::size_t split = physical.substr(0, physical.find('#')).find(';');
+      split != std::string_view::npos) {
+    return {text.substr(0, split), text.substr(split + 1)};
+  }
+  if (end == std::string_view::npos) return {text, std::nullopt};
+  const std::string_view rest = text.substr(end + break_length(text, end));
+  return {physical, rest.empty() ? std::nullopt : std::optional(rest)};
+}
+
 }  // namespace
 
-// As in a file, a break that ends the text ends its last line rather than beginning an empty one.
 std::size_t lines_held(std::string_view text) {
   std::size_t lines = 1;
-  for (std::size_t at = text.find_first_of(LINE_BREAKS); at != std::string_view::npos;
-       at = text.find_first_of(LINE_BREAKS, at)) {
-    at += break_length(text, at);
-    if (at < text.size()) ++lines;
+  for (auto rest = split_first_line(text).second; rest; rest = split_first_line(*rest).second) {
+    ++lines;
   }
   return lines;
 }
@@ -55,15 +68,9 @@ std::optional<std::string_view> VectorLineSource::next_line() {
     held_ = texts_.front();
     texts_ = texts_.subspan(1);
   }
-  const std::string_view text = *held_;
-  const std::size_t end = text.find_first_of(LINE_BREAKS);
-  if (end == std::string_view::npos) {
-    held_.reset();
-    return text;
-  }
-  held_ = text.substr(end + break_length(text, end));
-  if (held_->empty()) held_.reset();
-  return text.substr(0, end);
+  const auto [line, rest] = split_first_line(*held_);
+  held_ = rest;
+  return line;
 }
 
 Line StreamLineSource::check_line(Messages& msg, const LineRequest& request) {

@@ -39,14 +39,15 @@ class LineSource {
   virtual Line check_line(Messages& msg, const LineRequest& request) = 0;
 };
 
-/// The lines that a text of a vector holds: one, or as many as its line breaks end.
+/// The lines that a text of a vector holds: one, or as many as its line breaks and its ';' end.
 std::size_t lines_held(std::string_view text);
 
 /// Lines that are already split, as R hands them over. The texts must outlive the source.
 ///
-/// A text that holds line breaks ("\n", "\r\n" or a lone "\r") is read as the lines it holds.
-/// Blank and comment-only lines are skipped unless empty lines are allowed; other lines are handed
-/// on whole, and nothing is echoed or checked.
+/// A text that holds line breaks ("\n", "\r\n" or a lone "\r") is read as the lines it holds, and
+/// a ';' ends a line as in a file, except within a comment. Blank and comment-only lines are
+/// skipped unless empty lines are allowed; a comment at the end of a line is handed on with it, a
+/// '\' joins nothing, and nothing is echoed or checked.
 class VectorLineSource : public LineSource {
  public:
   explicit VectorLineSource(std::span<const std::string_view> texts) : texts_(texts) {}

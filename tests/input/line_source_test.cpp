@@ -64,10 +64,10 @@ TEST(StreamLineSource, EveryLineIsEchoedOnce) {
             "\tUSE solution 1\n\tMIX\n\t1 1\n\tEND\n");
 }
 
-TEST(VectorLineSource, SkipsEmptyLinesButCutsAndSplitsNothing) {
-  const std::vector<std::string_view> lines = {"", "a; b # c", "  # note", " \t", "d \\"};
-  EXPECT_THAT(lines_of(VectorLineSource(lines)), ElementsAre("a; b # c", "d \\"));
-  EXPECT_EQ(lines_of(VectorLineSource(lines), {.allow_empty = true}).size(), lines.size());
+TEST(VectorLineSource, SkipsEmptyLinesAndSplitsAtSemicolonsButCutsAndJoinsNothing) {
+  const std::vector<std::string_view> lines = {"", "a; b # c; d", "  # note; e", " \t", "f \\"};
+  EXPECT_THAT(lines_of(VectorLineSource(lines)), ElementsAre("a", " b # c; d", "f \\"));
+  EXPECT_EQ(lines_of(VectorLineSource(lines), {.allow_empty = true}).size(), lines.size() + 1);
 }
 
 TEST(VectorLineSource, ReadsATextThatHoldsLineBreaksAsItsLines) {
@@ -77,6 +77,9 @@ TEST(VectorLineSource, ReadsATextThatHoldsLineBreaksAsItsLines) {
       {"a\r\n\r\nb", {"a", "", "b"}},
       {"\n", {""}},
       {"", {""}},
+      {"SOLUTION 1; pH 8;Ca 1\n Cl 2 # in mg; Na 1",
+       {"SOLUTION 1", " pH 8", "Ca 1", " Cl 2 # in mg; Na 1"}},
+      {"a;", {"a", ""}},
   };
   for (const auto& [text, lines] : cases) {
     const std::vector<std::string_view> texts = {text};

@@ -65,7 +65,7 @@ test("The result has its parts in order, and NA where no row reaches", {
                                       ":: No pure phases in the solution", ":: Seems ok, bye!")))
 })
 
-test("An element that holds line breaks is read as the lines it holds", {
+test("An element that holds line breaks or semicolons is read as the lines it holds", {
   separate <- calculate(lines_of("SOLUTION 1; pH 8; Ca 1; Cl 2; END; SOLUTION 2; temp 40; Na 3; Cl 3"),
                         simulations = 2)
   stopifnot(described(separate[[1]], "pH") == 8, described(separate[[2]], "temp") == 40,
@@ -80,6 +80,9 @@ test("An element that holds line breaks is read as the lines it holds", {
     stopifnot(identical(calculate(inputs[[1]], joined(waters), simulations = 2), separate),
               identical(calculate(inputs[[1]], simulations = 3)[1:2], separate))
   }
+  # A ';' ends a line, as in a file: what follows it is not lost.
+  stopifnot(identical(calculate(c("SOLUTION 1; pH 8; Ca 1; Cl 2; END", "SOLUTION 2; temp 40", " Na 3; Cl 3"),
+                                simulations = 2), separate))
 })
 
 test("An answer too large to hold is refused before anything runs, and each result is held once", {

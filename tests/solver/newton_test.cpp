@@ -1,4 +1,6 @@
 #include <cmath>
+#include <optional>
+#include <random>
 
 #include "solver/newton_steps.h"
 #include "solver/punching.h"
@@ -59,6 +61,63 @@ TEST(Newton, SaysWhenTheAlkalinityCannotBeCarbonate) {
   TestRun run;
   EXPECT_NE(run.try_simulate("SOLUTION\npH 12\nNa 1\nAlkalinity 1"), 0);
   EXPECT_THAT(run.out.errors(), HasSubstr("Is non-carbonate alkalinity greater than total"));
+}
+
+// A water whose calcium is set by calcite and whose chloride by the charge. Its answer, where it
+// has one, is found apart by plain speciations: the calcium at which calcite is saturated, by
+// bisection.
+TEST(Newton, FindsTheCalciumOfCalciteBesideTheChlorideOfTheCharge) {
+  std::mt19937 engine(23);
+  const auto uniform = [&engine](double low, double high) {
+    return low + (high - low) * (static_cast<double>(engine()) + 0.5) / 0x1p32;
+  };
+  int answered = 0;
+  for (int i = 0; i < 80; ++i) {
+    std::string water = sformat("SOLUTION 1\ntemp %.1f\npH %.2f\nunits mmol/kgw\n", uniform(0, 80),
+                                uniform(6.8, 8.3));
+    for (const char* solute : {"Na", "Mg", "K", "S(6)", "Alkalinity"}) {
+      water += sformat("%s %.3g\n", solute, std::exp(uniform(std::log(0.05), std::log(3.0))));
+    }
+    SCOPED_TRACE(water);
+    struct Plain {
+      double si;
+      double chloride;  // mol
+    };
+    // Nothing where the chloride would have to be negative.
+    const auto speciate = [&water](double calcium) -> std::optional<Plain> {
+      TestRun run;
+      run.user_punch.in_every_row = true;
+      const int errors = run.try_simulate(
+          "SELECTED_OUTPUT\n-reset false\n-high_precision\nUSER_PUNCH\n-headings si\n"
+          "10 PUNCH SI(\"Calcite\")\n" +
+          water + sformat("Ca %.17g\nCl 1 charge\n", calcium));
+      if (errors != 0) return std::nullopt;
+      return Plain{run.selected("si").back(), run.moles_in_solution(1, "Cl")};
+    };
+    TestRun run;
+    if (run.try_simulate(water + "Ca 1 Calcite 0\nCl 1 charge\n") == 0) {
+      const double calcium = 1e3 * run.moles_in_solution(1, "Ca");
+      const std::optional<Plain> plain = speciate(calcium);
+      ASSERT_TRUE(plain);
+      EXPECT_NEAR(plain->si, 0, 1e-8);
+      // The charge balance is held to a share of the ionic strength.
+      const double mu = run.entities.solution.bsearch(1)->mu;
+      EXPECT_NEAR(run.moles_in_solution(1, "Cl"), plain->chloride, 1e-7 * mu);
+      ++answered;
+      continue;
+    }
+    // A refusal: no calcium up to 0.3 mol/kgw saturates calcite with a positive chloride.
+    double lo = std::log(1e-3);  // mmol
+    double hi = std::log(300.0);
+    for (int step = 0; step < 50; ++step) {
+      const double mid = 0.5 * (lo + hi);
+      const std::optional<Plain> plain = speciate(std::exp(mid));
+      (!plain || plain->si < 0 ? lo : hi) = mid;
+    }
+    const std::optional<Plain> plain = speciate(std::exp(0.5 * (lo + hi)));
+    EXPECT_FALSE(plain && std::abs(plain->si) < 1e-6) << run.out.errors();
+  }
+  EXPECT_GE(answered, 40);
 }
 
 TEST(Newton, SettingsAndTracesChangeThePathButNotTheAnswer) {

@@ -120,6 +120,25 @@ TEST(Newton, FindsTheCalciumOfCalciteBesideTheChlorideOfTheCharge) {
   EXPECT_GE(answered, 40);
 }
 
+TEST(Newton, SaysWhyAWaterCannotBeBalancedOrHoldItsPe) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"pH 7\nNa 1\nCl 3\nS(6) 1 charge",
+       "S(6) Charge balance cannot be met with S(6): the solution would need a negative amount"},
+      {"pH 7\nCa 2\nCl 1\nNa 1 charge",
+       "Na Charge balance cannot be met with Na: the solution would need a negative amount"},
+      {"pH 7\npe 25\nNa 1\nCl 1", "The pe is outside the stability field of water"},
+      {"pH 4\npe -12\nNa 1\nCl 1", "mol/kgw of H2."},
+  };
+  for (const auto& [water, reason] : cases) {
+    TestRun run;
+    EXPECT_NE(run.try_simulate(std::string("SOLUTION\n") + water), 0) << water;
+    EXPECT_THAT(run.out.errors(), HasSubstr(reason)) << water;
+  }
+  TestRun run;
+  run.simulate("SOLUTION\npH 7\npe 12\nNa 1\nCl 1 charge\nS(6) 0.1");
+  EXPECT_THAT(run.out.errors(), ::testing::IsEmpty());
+}
+
 TEST(Newton, SettingsAndTracesChangeThePathButNotTheAnswer) {
   const auto solve = [](const std::string& knobs, const std::string& trace) {
     TestRun run;

@@ -216,8 +216,21 @@ class FinalCheck {
     return !std::isnan(r);
   }
 
-  /// Gives the reasons of a failure that are known.
-  void explain_failure() { explain_charge_balance(); }
+  /// Says why an element that balances the charge could not: the other ions leave a charge of the
+  /// sign of its own, and it has fallen to a trace.
+  void explain_charge_balance() {
+    const Model& model = sys_.model;
+    const Unknown* x = model.charge_balance_unknown;
+    if (!x || x == model.ph_unknown || x == model.pe_unknown) return;
+    const Species& ion = x->master_species();
+    const double charge = x->calculated;  // eq, of the whole solution
+    if (ion.z * charge > 0 && std::abs(ion.z) * ion.moles < limit_.of_charge()) {
+      msg_.error_msg(
+          "%20s Charge balance cannot be met with %s: the solution would need a negative amount "
+          "of it.\n",
+          x->description, x->description);
+    }
+  }
 
  private:
   static bool reaches(double residual, double limit) { return !(std::abs(residual) < limit); }
@@ -255,30 +268,14 @@ class FinalCheck {
     }
   }
 
-  /// Says why an element that balances the charge could not: the other ions leave a charge of the
-  /// sign of its own, and it has fallen to a trace.
-  void explain_charge_balance() {
-    const Model& model = sys_.model;
-    const Unknown* x = model.charge_balance_unknown;
-    if (!x || x == model.ph_unknown || x == model.pe_unknown) return;
-    const Species& ion = x->master_species();
-    const double charge = x->calculated;  // eq, of the whole solution
-    if (ion.z * charge > 0 && std::abs(ion.z) * ion.moles < limit_.of_charge()) {
-      msg_.error_msg(
-          "%20s Charge balance cannot be met with %s: the solution would need a negative amount "
-          "of it.\n",
-          x->description, x->description);
-    }
-  }
-
   /// Says when the activity of water fails for the gases of a pe outside its stability field.
   void explain_water_activity() {
     for (const Species* gas : {sys_.db.s_o2, sys_.db.s_h2}) {
       if (!gas || !gas->in_model || !(gas->lm > std::log10(MAX_DISSOLVED_GAS))) continue;
       msg_.error_msg(
-          "%20s The pe is outside the stability field of water: the solution would hold %e "
-          "mol/kgw of %s.\n",
-          " ", exp_10(gas->lm), gas->name);
+          "The pe is outside the stability field of water: the solution would hold %e mol/kgw of "
+          "%s.\n",
+          exp_10(gas->lm), gas->name);
     }
   }
 
@@ -339,7 +336,7 @@ bool check_residuals(System& sys) {
   FinalCheck final_check(sys);
   bool balanced = true;
   for (const Unknown& x : sys.model.x) balanced &= final_check.check(x);
-  if (!balanced || sys.newton.stop_program) final_check.explain_failure();
+  if (!balanced || sys.newton.stop_program) final_check.explain_charge_balance();
   if (sys.newton.remove_unstable_phases) {
     sys.msg.log("%20sRemoving unstable phases, iteration %d.", " ", sys.model.iterations);
   }

@@ -65,12 +65,6 @@ void read_parameters(Reader& reader, KineticsComp& comp) {
 
 void read_formula(Reader& reader, KineticsComp& comp) { read_name_coefs(reader, comp.list); }
 
-/// A word that says the times are in seconds, as they always are.
-bool is_seconds(std::string_view word) {
-  return equal_nocase(word, "s") || equal_nocase(word, "sec") || equal_nocase(word, "second") ||
-         equal_nocase(word, "seconds");
-}
-
 /// times [seconds] [in n steps]
 void read_time_steps(Reader& reader, StepList& steps) {
   static constexpr char ONE_TIME_ONLY[] =
@@ -87,7 +81,7 @@ void read_time_steps(Reader& reader, StepList& steps) {
     return reader.line_error("Expecting time steps of 0 or more for -steps.");
   }
   // Any other unit would be taken for seconds, and give another time than was meant.
-  if (is_seconds(reader.peek().text)) reader.token();
+  if (is_unit_of_seconds(reader.peek().text)) reader.token();
   if (reader.at_end()) return;
   const Token unit = reader.peek();
   if (unit.type != TokenClass::digit && !equal_nocase(unit.text, "in")) {

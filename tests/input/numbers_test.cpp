@@ -107,6 +107,9 @@ const std::map<std::string, Place>& places() {
       {"stiff steps",
        {"KINETICS 1\n -cvode_steps #\n",
         [](Reading& r) { return r.entities.kinetics.bsearch(1)->stiff_steps; }}},
+      {"transport time step",
+       {"TRANSPORT\n -time_step # Seconds 2\n",
+        [](Reading& r) { return r.column.timest * r.column.mcd_substeps; }}},
       {"censored fraction",
        {"PRINT\n -censor_species #\n", [](Reading& r) { return r.pr.censor; }}},
   };
@@ -230,6 +233,7 @@ TEST(Numbers, WholeNumbersOutOfRangeOrWithAFractionAreRefused) {
       {"99.9", "stiff steps", {}, fraction + "99.9."},
       {"0", "stiff steps", {}, "Expected an integer of 1 or more, found 0."},
       {"2e2", "stiff steps", 200},
+      {"1.8e3", "transport time step", 3600},
   };
   expect_words(words);
 }

@@ -84,7 +84,7 @@ void read_time_steps(Reader& reader, StepList& steps) {
   if (is_unit_of_seconds(reader.peek().text)) reader.token();
   if (reader.at_end()) return;
   const Token unit = reader.peek();
-  if (unit.type != TokenClass::digit && !equal_nocase(unit.text, "in")) {
+  if (unit.is_name() && !equal_nocase(unit.text, "in")) {
     return reader.line_error("Unknown unit of time for -steps, %s; times are in seconds.",
                              unit.text);
   }

@@ -196,6 +196,7 @@ TEST(Numbers, EveryReaderTakesAWholeWordOrRefusesIt) {
       {"2.5", "print frequency", {}, "Expected an integer, found 2.5."},
       {"2,3", "printed cells", {}, not_a_number + "2,3."},
       {"2.5", "printed cells", {}, "Expected an integer, found 2.5."},
+      {"1.8e3", "transport time step", 3600},
   };
   expect_words(words);
 }
@@ -233,7 +234,6 @@ TEST(Numbers, WholeNumbersOutOfRangeOrWithAFractionAreRefused) {
       {"99.9", "stiff steps", {}, fraction + "99.9."},
       {"0", "stiff steps", {}, "Expected an integer of 1 or more, found 0."},
       {"2e2", "stiff steps", 200},
-      {"1.8e3", "transport time step", 3600},
   };
   expect_words(words);
 }

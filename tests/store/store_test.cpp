@@ -94,7 +94,9 @@ TEST_F(Stores, MastersAreFoundAndSortedAsInAListThatClosesItsGaps) {
     for (const std::string& each : names) {
       const Master* found = db.master_search(each);
       ASSERT_EQ(found != nullptr, listed(each) != list.end()) << each;
-      if (found) EXPECT_EQ(found->element->name, each);
+      if (found) {
+        EXPECT_EQ(found->element->name, each);
+      }
     }
     ASSERT_EQ(db.master.size(), list.size());
   }

@@ -200,15 +200,19 @@ std::optional<int> equilibration_solution(Store& store, const Surface& surface) 
 }
 
 void dump_solution(Store& store, int n_user) {
-  const Solution* solution = store.entities.solution.search(n_user);
-  if (!solution) return;
+  if (const Solution* solution = store.entities.solution.search(n_user)) {
+    dump_solution(store, *solution, n_user);
+  }
+}
+
+void dump_solution(Store& store, const Solution& solution, int n_user) {
   DumpStream out(store);
   out.write("SOLUTION %d\n\tunits  mol/kgw\n", n_user);
-  out.write("\ttemp  %s\n", out.exact(solution->tc));
-  out.write("\tpH    %s\n", out.exact(solution->ph));
-  out.write("\tpe    %s\n", out.exact(solution->solution_pe));
-  out.write("\twater %s\n", out.exact(solution->mass_water));
-  for (const NameCoef& line : concentration_lines(store.db, *solution)) {
+  out.write("\ttemp  %s\n", out.exact(solution.tc));
+  out.write("\tpH    %s\n", out.exact(solution.ph));
+  out.write("\tpe    %s\n", out.exact(solution.solution_pe));
+  out.write("\twater %s\n", out.exact(solution.mass_water));
+  for (const NameCoef& line : concentration_lines(store.db, solution)) {
     out.write("\t%-6s %s\n", line.name, out.exact(line.coef));
   }
 }
@@ -289,15 +293,19 @@ void dump_s_s_assemblage(Store& store, int n_user) {
 }
 
 void dump_kinetics(Store& store, int n_user) {
-  const Kinetics* kinetics = store.entities.kinetics.bsearch(n_user);
-  if (!kinetics) return;
+  if (const Kinetics* kinetics = store.entities.kinetics.bsearch(n_user)) {
+    dump_kinetics(store, *kinetics, n_user);
+  }
+}
+
+void dump_kinetics(Store& store, const Kinetics& kinetics, int n_user) {
   DumpStream out(store);
   out.write("KINETICS  %d\n", n_user);
-  for (const KineticsComp& comp : kinetics->comps) dump_kinetics_comp(out, comp);
-  out.write("\t-step_divide   %s\n", out.exact(kinetics->step_divide));
+  for (const KineticsComp& comp : kinetics.comps) dump_kinetics_comp(out, comp);
+  out.write("\t-step_divide   %s\n", out.exact(kinetics.step_divide));
   out.write("\t-steps");
-  dump_steps(out, kinetics->steps, "");
-  dump_integrator(out, *kinetics);
+  dump_steps(out, kinetics.steps, "");
+  dump_integrator(out, kinetics);
 }
 
 void dump_reaction(Store& store, int n_user) {
@@ -312,11 +320,15 @@ void dump_reaction(Store& store, int n_user) {
 }
 
 void dump_temperature(Store& store, int n_user) {
-  const Temperature* temperature = store.entities.temperature.bsearch(n_user);
-  if (!temperature) return;
+  if (const Temperature* temperature = store.entities.temperature.bsearch(n_user)) {
+    dump_temperature(store, *temperature, n_user);
+  }
+}
+
+void dump_temperature(Store& store, const Temperature& temperature, int n_user) {
   DumpStream out(store);
   out.write("REACTION_TEMPERATURE %d\n", n_user);
-  dump_steps(out, temperature->t, "");
+  dump_steps(out, temperature.t, "");
 }
 
 void dump_mix_fractions(Store& store, const Mix& mix, int n_user) {

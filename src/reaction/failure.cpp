@@ -5,6 +5,7 @@
 
 #include "input/dump.h"
 #include "input/dump_stream.h"
+#include "reaction/step.h"
 #include "report/report.h"
 #include "report/reported.h"
 #include "solver/solver.h"
@@ -28,15 +29,94 @@ void dump_if_used(Store& store, const Used<T>& used, void (*dump_entity)(Store&,
   if (const auto n_user = number_in_use(store, used)) dump_entity(store, *n_user);
 }
 
+/// The temperature of the failed step where it is told by neither its water nor a
+/// REACTION_TEMPERATURE, C: that of a column cell whose solids held back its change.
+std::optional<double> held_back_temperature(Reactor& reactor) {
+  if (!retards_heat(reactor)) return std::nullopt;
+  return reactor.model.tc_x;
+}
+
+/// Where the water is one solution and no REACTION_TEMPERATURE is in use, the water takes the
+/// temperature; otherwise a REACTION_TEMPERATURE of the cell's number does.
+std::optional<int> posed_temperature_number(Reactor& reactor, std::optional<double> temperature) {
+  const UseRecord& use = reactor.use;
+  if (!temperature) return std::nullopt;
+  if (const auto n_user = number_in_use(reactor, use.temperature)) return n_user;
+  const bool mixed = use.mix.in && reported_mix(reactor);
+  return mixed ? std::optional(reactor.progress.cell) : std::nullopt;
+}
+
+/// An integration leaves in its reactants the amounts of its last trial, which go with no water
+/// that the cell had. The failed step is posed from its start instead, and is as long as it was.
+void dump_kinetics_at_start(Reactor& reactor, int n_user) {
+  const Kinetics* kinetics = reactor.entities.kinetics.bsearch(n_user);
+  if (!kinetics) return;
+  const KineticStep& step = reactor.kinetic_step;
+  if (kinetics != step.kinetics) {
+    dump_kinetics(reactor, *kinetics, n_user);
+    return;
+  }
+  Kinetics posed = *kinetics;
+  for (std::size_t j = 0; j < posed.comps.size() && j < step.m.size(); ++j) {
+    posed.comps[j].m = step.m[j];
+  }
+  posed.steps = StepList{.values = {step.time}, .divisions = 0};
+  posed.rk = step.rk;
+  dump_kinetics(reactor, posed, n_user);
+}
+
+/// Sorbents that live on a reactant or a phase can be read only after the block that they name.
+/// Where that is not in use, it is defined in the first simulation, which reacts nothing.
+template <class T>
+void dump_hosts(Reactor& reactor, const Used<T>& used, EntityStore<T>& sorbents) {
+  const auto n_user = number_in_use(reactor, used);
+  const T* sorbent = n_user ? sorbents.bsearch(*n_user) : nullptr;
+  if (!sorbent) return;
+  const UseRecord& use = reactor.use;
+  if (sorbent->related_rate && number_in_use(reactor, use.kinetics) != n_user) {
+    dump_kinetics_at_start(reactor, *n_user);
+  }
+  if (sorbent->related_phases && number_in_use(reactor, use.pp_assemblage) != n_user) {
+    dump_pp_assemblage(reactor, *n_user);
+  }
+}
+
+void dump_reactants(Reactor& reactor, std::optional<double> temperature,
+                    std::optional<int> n_temperature) {
+  const UseRecord& use = reactor.use;
+  dump_if_used(reactor, use.irrev, dump_reaction);
+  if (const auto n_user = number_in_use(reactor, use.kinetics)) {
+    dump_kinetics_at_start(reactor, *n_user);
+  }
+  if (n_temperature && temperature) {
+    Temperature posed;
+    posed.t.values = {*temperature};
+    dump_temperature(reactor, posed, *n_temperature);
+  } else {
+    dump_if_used(reactor, use.temperature, dump_temperature);
+  }
+  dump_hosts(reactor, use.exchange, reactor.entities.exchange);
+  dump_hosts(reactor, use.surface, reactor.entities.surface);
+}
+
 /// Answers the numbers of the solutions written.
-std::set<int> dump_water(Store& store) {
-  const UseRecord& use = store.use;
+std::set<int> dump_water(Reactor& reactor, std::optional<double> temperature) {
+  const UseRecord& use = reactor.use;
   std::set<int> written;
-  if (const Mix* mix = store.progress.reacting() && use.mix.in ? reported_mix(store) : nullptr) {
-    dump_mix(store, *mix, use.mix.n_user);
+  if (const Mix* mix =
+          reactor.progress.reacting() && use.mix.in ? reported_mix(reactor) : nullptr) {
+    dump_mix(reactor, *mix, use.mix.n_user);
     for (const MixComp& comp : mix->comps) written.insert(comp.n_solution);
-  } else if (const auto n_user = number_in_use(store, use.solution)) {
-    dump_solution(store, *n_user);
+  } else if (const auto n_user = number_in_use(reactor, use.solution)) {
+    const Solution* solution = reactor.entities.solution.search(*n_user);
+    if (!solution) return written;
+    if (temperature) {
+      Solution posed = *solution;
+      posed.tc = *temperature;
+      dump_solution(reactor, posed, *n_user);
+    } else {
+      dump_solution(reactor, *solution, *n_user);
+    }
     written.insert(*n_user);
   }
   return written;
@@ -62,14 +142,18 @@ void dump_solid_solutions(Reactor& reactor) {
 }
 
 /// What the first simulation defines does not react in the second unless it is asked for.
-void dump_requests(Store& store) {
+void dump_requests(Store& store, std::optional<int> n_temperature) {
   DumpStream out(store);
   const auto request = [&](std::string_view kind, const auto& used) {
     if (const auto n_user = number_in_use(store, used)) out.write("USE %s %d\n", kind, *n_user);
   };
   request("reaction", store.use.irrev);
   request("kinetics", store.use.kinetics);
-  request("reaction_temperature", store.use.temperature);
+  if (n_temperature) {
+    out.write("USE reaction_temperature %d\n", *n_temperature);
+  } else {
+    request("reaction_temperature", store.use.temperature);
+  }
   if (store.incremental_reactions) out.write("INCREMENTAL_REACTIONS true\n");
 }
 
@@ -80,12 +164,12 @@ void dump_failed_system(Reactor& reactor) {
     msg.input_error_msg("Can't open file, %s.", ERROR_DUMP_FILE);
     return;
   }
-  dump_if_used(reactor, use.irrev, dump_reaction);
-  dump_if_used(reactor, use.kinetics, dump_kinetics);
-  dump_if_used(reactor, use.temperature, dump_temperature);
+  const std::optional<double> temperature = held_back_temperature(reactor);
+  const std::optional<int> n_temperature = posed_temperature_number(reactor, temperature);
+  dump_reactants(reactor, temperature, n_temperature);
   msg.output_message(OutputKind::dump, "END\n");
 
-  std::set<int> solutions = dump_water(reactor);
+  std::set<int> solutions = dump_water(reactor, n_temperature ? std::nullopt : temperature);
   dump_solution_of(reactor, use.exchange, reactor.entities.exchange, solutions);
   dump_solution_of(reactor, use.surface, reactor.entities.surface, solutions);
   dump_if_used(reactor, use.pp_assemblage, dump_pp_assemblage);
@@ -93,7 +177,7 @@ void dump_failed_system(Reactor& reactor) {
   dump_if_used(reactor, use.surface, dump_surface);
   dump_if_used(reactor, use.gas_phase, dump_gas_phase);
   dump_solid_solutions(reactor);
-  dump_requests(reactor);
+  dump_requests(reactor, n_temperature);
   msg.output_message(OutputKind::dump, "END\n");
   msg.output_close(OutputKind::dump);
 }

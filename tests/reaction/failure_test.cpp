@@ -143,7 +143,7 @@ TEST_P(SorbentOnAHost, IsDumpedWithTheBlockThatItNames) {
 
   TestRun again;
   again.simulate(rates + dumped);
-  EXPECT_NEAR(total(again, host.sites), host.moles, 1e-6 * host.moles);
+  EXPECT_NEAR(total(again, host.sites), host.moles, 1e-8 * host.moles);
   const double chloride = failing.moles_in_solution(1, "Cl") + 4e-3;
   EXPECT_NEAR(total(again, "Cl"), chloride, 1e-8 * chloride);
 }

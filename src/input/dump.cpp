@@ -327,14 +327,17 @@ void dump_kinetics(Store& store, const Kinetics& kinetics, int n_user) {
 }
 
 void dump_reaction(Store& store, int n_user) {
-  const Irrev* irrev = store.entities.irrev.bsearch(n_user);
-  if (!irrev) return;
+  if (const Irrev* irrev = store.entities.irrev.bsearch(n_user))
+    dump_reaction(store, *irrev, n_user);
+}
+
+void dump_reaction(Store& store, const Irrev& irrev, int n_user) {
   DumpStream out(store);
   out.write("REACTION %d\n", n_user);
-  for (const NameCoef& term : irrev->list) {
+  for (const NameCoef& term : irrev.list) {
     out.write("\t%-15s%s\n", term.name, out.amount(term.coef));
   }
-  dump_steps(out, irrev->steps, irrev->units);
+  dump_steps(out, irrev.steps, irrev.units);
 }
 
 void dump_temperature(Store& store, int n_user) {

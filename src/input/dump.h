@@ -18,6 +18,7 @@ void dump_s_s_assemblage(Store& store, int n_user);
 void dump_kinetics(Store& store, int n_user);
 void dump_kinetics(Store& store, const Kinetics& kinetics, int n_user);
 void dump_reaction(Store& store, int n_user);
+void dump_reaction(Store& store, const Irrev& irrev, int n_user);
 void dump_temperature(Store& store, int n_user);
 void dump_temperature(Store& store, const Temperature& temperature, int n_user);
 

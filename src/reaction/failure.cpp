@@ -81,10 +81,33 @@ void dump_hosts(Reactor& reactor, const Used<T>& used, EntityStore<T>& sorbents)
   }
 }
 
-void dump_reactants(Reactor& reactor, std::optional<double> temperature,
-                    std::optional<int> n_temperature) {
+/// A cell's water holds what the REACTION added in the steps before, and in a kinetic step what
+/// it added at the start: the REACTION is posed as the share that the failed step added, if any.
+/// A batch step starts from the definitions, and is posed with the REACTION as defined. Answers
+/// the number of the REACTION written.
+std::optional<int> dump_reaction_added(Reactor& reactor, double step_fraction) {
+  const auto n_user = number_in_use(reactor, reactor.use.irrev);
+  const Irrev* irrev = n_user ? reactor.entities.irrev.bsearch(*n_user) : nullptr;
+  if (!irrev) return std::nullopt;
+  if (!reactor.progress.in_cell()) {
+    dump_reaction(reactor, *irrev, *n_user);
+    return n_user;
+  }
+  const Progress& progress = reactor.progress;
+  const double added =
+      irrev->steps.amount(progress.reaction_step, reactor.incremental_reactions) * step_fraction;
+  if (added == 0) return std::nullopt;
+  Irrev posed = *irrev;
+  posed.steps = StepList{.values = {added}, .divisions = 0};
+  dump_reaction(reactor, posed, *n_user);
+  return n_user;
+}
+
+std::optional<int> dump_reactants(Reactor& reactor, double step_fraction,
+                                  std::optional<double> temperature,
+                                  std::optional<int> n_temperature) {
   const UseRecord& use = reactor.use;
-  dump_if_used(reactor, use.irrev, dump_reaction);
+  const std::optional<int> n_reaction = dump_reaction_added(reactor, step_fraction);
   if (const auto n_user = number_in_use(reactor, use.kinetics)) {
     dump_kinetics_at_start(reactor, *n_user);
   }
@@ -97,6 +120,7 @@ void dump_reactants(Reactor& reactor, std::optional<double> temperature,
   }
   dump_hosts(reactor, use.exchange, reactor.entities.exchange);
   dump_hosts(reactor, use.surface, reactor.entities.surface);
+  return n_reaction;
 }
 
 /// Answers the numbers of the solutions written.
@@ -142,12 +166,12 @@ void dump_solid_solutions(Reactor& reactor) {
 }
 
 /// What the first simulation defines does not react in the second unless it is asked for.
-void dump_requests(Store& store, std::optional<int> n_temperature) {
+void dump_requests(Store& store, std::optional<int> n_reaction, std::optional<int> n_temperature) {
   DumpStream out(store);
   const auto request = [&](std::string_view kind, const auto& used) {
     if (const auto n_user = number_in_use(store, used)) out.write("USE %s %d\n", kind, *n_user);
   };
-  request("reaction", store.use.irrev);
+  if (n_reaction) out.write("USE reaction %d\n", *n_reaction);
   request("kinetics", store.use.kinetics);
   if (n_temperature) {
     out.write("USE reaction_temperature %d\n", *n_temperature);
@@ -157,7 +181,7 @@ void dump_requests(Store& store, std::optional<int> n_temperature) {
   if (store.incremental_reactions) out.write("INCREMENTAL_REACTIONS true\n");
 }
 
-void dump_failed_system(Reactor& reactor) {
+void dump_failed_system(Reactor& reactor, double step_fraction) {
   Messages& msg = reactor.msg;
   const UseRecord& use = reactor.use;
   if (!msg.output_open(OutputKind::dump, ERROR_DUMP_FILE)) {
@@ -166,7 +190,8 @@ void dump_failed_system(Reactor& reactor) {
   }
   const std::optional<double> temperature = held_back_temperature(reactor);
   const std::optional<int> n_temperature = posed_temperature_number(reactor, temperature);
-  dump_reactants(reactor, temperature, n_temperature);
+  const std::optional<int> n_reaction =
+      dump_reactants(reactor, step_fraction, temperature, n_temperature);
   msg.output_message(OutputKind::dump, "END\n");
 
   std::set<int> solutions = dump_water(reactor, n_temperature ? std::nullopt : temperature);
@@ -177,7 +202,7 @@ void dump_failed_system(Reactor& reactor) {
   dump_if_used(reactor, use.surface, dump_surface);
   dump_if_used(reactor, use.gas_phase, dump_gas_phase);
   dump_solid_solutions(reactor);
-  dump_requests(reactor, n_temperature);
+  dump_requests(reactor, n_reaction, n_temperature);
   msg.output_message(OutputKind::dump, "END\n");
   msg.output_close(OutputKind::dump);
 }
@@ -196,8 +221,8 @@ PrintSwitches failure_switches(PrintSwitches pr, const UseRecord& use) {
 
 }  // namespace
 
-void stop_on_failed_equilibrium(Reactor& reactor) {
-  dump_failed_system(reactor);
+void stop_on_failed_equilibrium(Reactor& reactor, double step_fraction) {
+  dump_failed_system(reactor, step_fraction);
   check_residuals(reactor);
   const ScopedValue switches(reactor.pr, failure_switches(reactor.pr, reactor.use));
   sum_species(reactor);

@@ -37,8 +37,8 @@ EQUILIBRIUM_PHASES 1
 END
 USE solution 1
 USE equilibrium_phases 1
-SAVE solution 1
-SAVE equilibrium_phases 1
+SAVE solution 1-2
+SAVE equilibrium_phases 1-2
 END
 )";
 
@@ -56,6 +56,25 @@ TEST(FailedColumnCell, IsPosedAtTheTemperatureThatItsSolidsHeldBack) {
   again.simulate(dumped);
   EXPECT_DOUBLE_EQ(again.model.tc_x, HELD_BACK);
   EXPECT_NEAR(again.moles_in_solution(1, "Na"), 4e-3, 1e-12);
+}
+
+/// A mixing run adds its share of the REACTION to a cell, whose water holds the shares before.
+TEST(FailedColumnCell, IsPosedWithTheShareOfTheReactionThatItsStepAdded) {
+  TestRun failing;
+  const std::string dumped = failed_dump(failing, COLUMN_WATERS,
+                                         "REACTION 1-2\n NaCl 1 KBr 0.5\n 2 mmol\nKNOBS\n"
+                                         " -iterations 1\nTRANSPORT\n -cells 2\n -shifts 1\n"
+                                         " -lengths 2*0.01\n -dispersivities 2*0.02\nEND\n");
+  SCOPED_TRACE(dumped);
+  TestRun again;
+  again.simulate(dumped);
+  // The system that a step solves is staged as the solution numbered -1.
+  for (const char* element : {"Na", "K", "Br", "Cl", "Ca", "Zn"}) {
+    const double expected = failing.moles_in_solution(STAGED_SYSTEM, element);
+    EXPECT_NEAR(again.moles_in_solution(STAGED_SYSTEM, element), expected, 1e-14 + 1e-12 * expected)
+        << element;
+  }
+  EXPECT_LT(failing.moles_in_solution(STAGED_SYSTEM, "K"), 1e-3);
 }
 
 /// What is left of the 0.04 mol that the column starts with after `seconds` of the rate k M / M0,

@@ -400,6 +400,29 @@ INSTANTIATE_TEST_SUITE_P(Dumps, ProgramState,
                                                 "  40 PUT(-0.5, CELL_NO, -3)\n"}),
                          case_name);
 
+/// A TRANSPORT block takes the exchange fractions of a first-order stagnant zone from the masses
+/// of the waters at its start. Where a stagnant cell gains water, the restart goes on as a second
+/// block would, not as the uninterrupted run.
+TEST(RestartedColumn, WithAGrowingStagnantZoneGoesOnAsASecondTransportBlock) {
+  const auto column = [](int shifts) {
+    return "SOLUTION 0\n pH 7\n Na 5\n Cl 5\nSOLUTION 1-5\n pH 7.4\n K 3\n Br 3\n"
+           "REACTION 4-5\n H2O 1\n 0.4 mol\nEND\n"
+           "TRANSPORT\n -cells 2\n -shifts " +
+           std::to_string(shifts) +
+           "\n -time_step 3000\n -lengths 2*0.1\n -dispersivities 2*0\n"
+           " -diffusion_coefficient 0\n -stagnant 1 3e-5 0.3 0.1\n -dump_frequency 2\nEND\n";
+  };
+  TestRun whole;
+  whole.simulate(column(3));
+  const std::string dumped = whole.out.text(OutputKind::dump);
+  SCOPED_TRACE(dumped);
+  TestRun restarted;
+  restarted.simulate(dumped);
+  TestRun two_blocks;
+  two_blocks.simulate(column(2) + "TRANSPORT\n -shifts 1\nEND\n");
+  for (const int cell : {1, 2, 4, 5}) expect_same_cell(restarted, two_blocks, cell);
+}
+
 class SitesOnAReactant : public ::testing::TestWithParam<Case> {};
 
 /// Such sites are in no proportion to the reactant that the solver keeps to the last digits, so

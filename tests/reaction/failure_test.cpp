@@ -42,21 +42,43 @@ SAVE equilibrium_phases 1-2
 END
 )";
 
-TEST(FailedColumnCell, IsPosedAtTheTemperatureThatItsSolidsHeldBack) {
+struct HeldBack {
+  const char* name;
+  std::string column;
+  double temperature;  // C
+  double sodium;       // mol, all from the water at the inflow end
+};
+
+void PrintTo(const HeldBack& tested, std::ostream* out) { *out << tested.name; }
+
+class HeldBackHeat : public ::testing::TestWithParam<HeldBack> {};
+
+TEST_P(HeldBackHeat, PosesTheCellAtTheTemperatureAtWhichItFailed) {
   TestRun failing;
-  const std::string dumped = failed_dump(failing, COLUMN_WATERS,
-                                         "KNOBS\n -iterations 1\nTRANSPORT\n -cells 1\n -shifts 1\n"
-                                         " -thermal_diffusion 4\nEND\n");
+  const std::string dumped =
+      failed_dump(failing, COLUMN_WATERS,
+                  "KNOBS\n -iterations 1\nTRANSPORT\n -thermal_diffusion 4\n" + GetParam().column);
   SCOPED_TRACE(dumped);
-  // The solids take up a quarter of the step from 14 to 50 C.
-  constexpr double HELD_BACK = 14 + (50 - 14) / 4.0;
-  EXPECT_DOUBLE_EQ(failing.model.tc_x, HELD_BACK);
+  EXPECT_DOUBLE_EQ(failing.model.tc_x, GetParam().temperature);
 
   TestRun again;
   again.simulate(dumped);
-  EXPECT_DOUBLE_EQ(again.model.tc_x, HELD_BACK);
-  EXPECT_NEAR(again.moles_in_solution(1, "Na"), 4e-3, 1e-12);
+  EXPECT_DOUBLE_EQ(again.model.tc_x, GetParam().temperature);
+  EXPECT_NEAR(again.moles_in_solution(STAGED_SYSTEM, "Na"), GetParam().sodium,
+              1e-12 * GetParam().sodium);
 }
+
+// The solids take up a quarter of the step from 14 C to the temperature of the water.
+INSTANTIATE_TEST_SUITE_P(
+    Waters, HeldBackHeat,
+    ::testing::Values(
+        HeldBack{"ShiftedIn", " -cells 1\n -shifts 1\nEND\n", 14 + (50 - 14) / 4.0, 4e-3},
+        // Without flow, cell 1 takes D t / L^2 = 0.3 of the water at the constant end.
+        HeldBack{"MixedIn",
+                 " -cells 2\n -shifts 1 0\n -bcon constant closed\n -diffusion_coefficient 1e-9\n"
+                 " -time_step 3e4\n -lengths 2*0.01\nEND\n",
+                 14 + 0.3 * (50 - 14) / 4, 0.3 * 4e-3}),
+    case_name);
 
 /// A mixing run adds its share of the REACTION to a cell, whose water holds the shares before.
 TEST(FailedColumnCell, IsPosedWithTheShareOfTheReactionThatItsStepAdded) {

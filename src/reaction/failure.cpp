@@ -29,21 +29,24 @@ void dump_if_used(Store& store, const Used<T>& used, void (*dump_entity)(Store&,
   if (const auto n_user = number_in_use(store, used)) dump_entity(store, *n_user);
 }
 
-/// The temperature of the failed step where it is told by neither its water nor a
-/// REACTION_TEMPERATURE, C: that of a column cell whose solids held back its change.
-std::optional<double> held_back_temperature(Reactor& reactor) {
-  if (!retards_heat(reactor)) return std::nullopt;
-  return reactor.model.tc_x;
-}
+/// Where the solids of a column cell held back its change of temperature, the temperature of the
+/// failed step is told by neither its water nor a REACTION_TEMPERATURE. The water takes it where it
+/// is one solution and no REACTION_TEMPERATURE is in use; else a REACTION_TEMPERATURE does.
+struct HeldBackTemperature {
+  double tc = 0;                     // C
+  std::optional<int> n_temperature;  // of the REACTION_TEMPERATURE that takes it
+};
 
-/// Where the water is one solution and no REACTION_TEMPERATURE is in use, the water takes the
-/// temperature; otherwise a REACTION_TEMPERATURE of the cell's number does.
-std::optional<int> posed_temperature_number(Reactor& reactor, std::optional<double> temperature) {
+std::optional<HeldBackTemperature> held_back_temperature(Reactor& reactor) {
+  if (!retards_heat(reactor)) return std::nullopt;
   const UseRecord& use = reactor.use;
-  if (!temperature) return std::nullopt;
-  if (const auto n_user = number_in_use(reactor, use.temperature)) return n_user;
-  const bool mixed = use.mix.in && reported_mix(reactor);
-  return mixed ? std::optional(reactor.progress.cell) : std::nullopt;
+  HeldBackTemperature held{.tc = reactor.model.tc_x};
+  if (const auto n_user = number_in_use(reactor, use.temperature)) {
+    held.n_temperature = n_user;
+  } else if (use.mix.in && reported_mix(reactor)) {
+    held.n_temperature = reactor.progress.cell;
+  }
+  return held;
 }
 
 /// An integration leaves in its reactants the amounts of its last trial, which go with no water
@@ -104,17 +107,16 @@ std::optional<int> dump_reaction_added(Reactor& reactor, double step_fraction) {
 }
 
 std::optional<int> dump_reactants(Reactor& reactor, double step_fraction,
-                                  std::optional<double> temperature,
-                                  std::optional<int> n_temperature) {
+                                  const std::optional<HeldBackTemperature>& held) {
   const UseRecord& use = reactor.use;
   const std::optional<int> n_reaction = dump_reaction_added(reactor, step_fraction);
   if (const auto n_user = number_in_use(reactor, use.kinetics)) {
     dump_kinetics_at_start(reactor, *n_user);
   }
-  if (n_temperature && temperature) {
+  if (held && held->n_temperature) {
     Temperature posed;
-    posed.t.values = {*temperature};
-    dump_temperature(reactor, posed, *n_temperature);
+    posed.t.values = {held->tc};
+    dump_temperature(reactor, posed, *held->n_temperature);
   } else {
     dump_if_used(reactor, use.temperature, dump_temperature);
   }
@@ -123,7 +125,8 @@ std::optional<int> dump_reactants(Reactor& reactor, double step_fraction,
   return n_reaction;
 }
 
-/// Answers the numbers of the solutions written.
+/// Answers the numbers of the solutions written. A solution written alone takes `temperature`,
+/// C, when it is given.
 std::set<int> dump_water(Reactor& reactor, std::optional<double> temperature) {
   const UseRecord& use = reactor.use;
   std::set<int> written;
@@ -166,15 +169,16 @@ void dump_solid_solutions(Reactor& reactor) {
 }
 
 /// What the first simulation defines does not react in the second unless it is asked for.
-void dump_requests(Store& store, std::optional<int> n_reaction, std::optional<int> n_temperature) {
+void dump_requests(Store& store, std::optional<int> n_reaction,
+                   const std::optional<HeldBackTemperature>& held) {
   DumpStream out(store);
   const auto request = [&](std::string_view kind, const auto& used) {
     if (const auto n_user = number_in_use(store, used)) out.write("USE %s %d\n", kind, *n_user);
   };
   if (n_reaction) out.write("USE reaction %d\n", *n_reaction);
   request("kinetics", store.use.kinetics);
-  if (n_temperature) {
-    out.write("USE reaction_temperature %d\n", *n_temperature);
+  if (held && held->n_temperature) {
+    out.write("USE reaction_temperature %d\n", *held->n_temperature);
   } else {
     request("reaction_temperature", store.use.temperature);
   }
@@ -188,13 +192,13 @@ void dump_failed_system(Reactor& reactor, double step_fraction) {
     msg.input_error_msg("Can't open file, %s.", ERROR_DUMP_FILE);
     return;
   }
-  const std::optional<double> temperature = held_back_temperature(reactor);
-  const std::optional<int> n_temperature = posed_temperature_number(reactor, temperature);
-  const std::optional<int> n_reaction =
-      dump_reactants(reactor, step_fraction, temperature, n_temperature);
+  const std::optional<HeldBackTemperature> held = held_back_temperature(reactor);
+  const std::optional<int> n_reaction = dump_reactants(reactor, step_fraction, held);
   msg.output_message(OutputKind::dump, "END\n");
 
-  std::set<int> solutions = dump_water(reactor, n_temperature ? std::nullopt : temperature);
+  const bool water_takes_it = held && !held->n_temperature;
+  std::set<int> solutions =
+      dump_water(reactor, water_takes_it ? std::optional(held->tc) : std::nullopt);
   dump_solution_of(reactor, use.exchange, reactor.entities.exchange, solutions);
   dump_solution_of(reactor, use.surface, reactor.entities.surface, solutions);
   dump_if_used(reactor, use.pp_assemblage, dump_pp_assemblage);
@@ -202,7 +206,7 @@ void dump_failed_system(Reactor& reactor, double step_fraction) {
   dump_if_used(reactor, use.surface, dump_surface);
   dump_if_used(reactor, use.gas_phase, dump_gas_phase);
   dump_solid_solutions(reactor);
-  dump_requests(reactor, n_reaction, n_temperature);
+  dump_requests(reactor, n_reaction, held);
   msg.output_message(OutputKind::dump, "END\n");
   msg.output_close(OutputKind::dump);
 }

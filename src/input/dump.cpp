@@ -6,6 +6,7 @@
 
 #include "input/dump_isotopes.h"
 #include "input/dump_stream.h"
+#include "store/formula.h"
 
 namespace lumivo {
 namespace {
@@ -69,13 +70,28 @@ const EltCoef* sites_of(const EltList& totals, SpeciesType kind) {
   return found == totals.end() ? nullptr : &*found;
 }
 
-void dump_exchange_comp(DumpStream& out, const ExchangeComp& comp) {
+/// Sites on a reactant are written with the moles of their formula that they hold, which the
+/// solver left to its tolerance and the proportion to the reactant would not give back exactly.
+void dump_moles_held(DumpStream& out, Database& db, const SiteComp& comp, SpeciesType kind) {
+  const EltCoef* sites = comp.rate_name ? sites_of(comp.totals, kind) : nullptr;
+  if (!sites) return;
+  for (const EltCoef& entry : formula_elements(db, comp.formula)) {
+    if (entry.element == sites->element && entry.coef > 0) {
+      out.write("  sites %s", out.exact(sites->coef / entry.coef));
+      return;
+    }
+  }
+}
+
+void dump_exchange_comp(DumpStream& out, Database& db, const ExchangeComp& comp) {
   if (comp.phase_name) {
     out.write("\t%-15s\t%-15s%s\n", comp.formula, comp.phase_name,
               out.amount(comp.phase_proportion));
   } else if (comp.rate_name) {
-    out.write("\t%-15s\t%-15s  kine%s\n", comp.formula, comp.rate_name,
+    out.write("\t%-15s\t%-15s  kine%s", comp.formula, comp.rate_name,
               out.amount(comp.phase_proportion));
+    dump_moles_held(out, db, comp, SpeciesType::exchange);
+    out.write("\n");
   } else if (const EltCoef* sites = sites_of(comp.totals, SpeciesType::exchange)) {
     out.write("\t%-15s%s\n", holding_formula(*sites, comp.totals, 0), out.amount(sites->coef));
   } else {
@@ -92,7 +108,7 @@ double charge_held(const Surface& surface, const SurfaceComp& comp, bool first_o
   return first_of_charge ? surface.charge.at(comp.charge).charge_balance : 0;
 }
 
-void dump_site(DumpStream& out, const Surface& surface, const SurfaceComp& comp,
+void dump_site(DumpStream& out, Database& db, const Surface& surface, const SurfaceComp& comp,
                bool first_of_charge) {
   const EltCoef* sites = sites_of(comp.totals, SpeciesType::surface);
   if (comp.is_related()) {
@@ -112,15 +128,17 @@ void dump_site(DumpStream& out, const Surface& surface, const SurfaceComp& comp,
     out.write("\t%s", out.exact(sites->coef));
   }
 
-  if (surface.is_electrostatic()) {
-    const SurfaceCharge& charge = surface.charge.at(comp.charge);
-    out.write("%s", out.amount(charge.specific_area));
-    if (!comp.is_related()) out.write("%s", out.amount(charge.grams));
+  const SurfaceCharge* charge =
+      surface.is_electrostatic() ? &surface.charge.at(comp.charge) : nullptr;
+  if (charge) {
+    out.write("%s", out.amount(charge->specific_area));
+    if (!comp.is_related()) out.write("%s", out.amount(charge->grams));
     if (!comp.is_related() && comp.dw > 0) out.write("  dw%s", out.amount(comp.dw));
-    if (surface.type == SurfaceType::cd_music) {
-      out.write("\n\t-capacitances%s%s", out.amount(charge.capacitance0),
-                out.amount(charge.capacitance1));
-    }
+  }
+  dump_moles_held(out, db, comp, SpeciesType::surface);
+  if (charge && surface.type == SurfaceType::cd_music) {
+    out.write("\n\t-capacitances%s%s", out.amount(charge->capacitance0),
+              out.amount(charge->capacitance1));
   }
   out.write("\n");
 }
@@ -200,15 +218,19 @@ std::optional<int> equilibration_solution(Store& store, const Surface& surface) 
 }
 
 void dump_solution(Store& store, int n_user) {
-  const Solution* solution = store.entities.solution.search(n_user);
-  if (!solution) return;
+  if (const Solution* solution = store.entities.solution.search(n_user)) {
+    dump_solution(store, *solution, n_user);
+  }
+}
+
+void dump_solution(Store& store, const Solution& solution, int n_user) {
   DumpStream out(store);
   out.write("SOLUTION %d\n\tunits  mol/kgw\n", n_user);
-  out.write("\ttemp  %s\n", out.exact(solution->tc));
-  out.write("\tpH    %s\n", out.exact(solution->ph));
-  out.write("\tpe    %s\n", out.exact(solution->solution_pe));
-  out.write("\twater %s\n", out.exact(solution->mass_water));
-  for (const NameCoef& line : concentration_lines(store.db, *solution)) {
+  out.write("\ttemp  %s\n", out.exact(solution.tc));
+  out.write("\tpH    %s\n", out.exact(solution.ph));
+  out.write("\tpe    %s\n", out.exact(solution.solution_pe));
+  out.write("\twater %s\n", out.exact(solution.mass_water));
+  for (const NameCoef& line : concentration_lines(store.db, solution)) {
     out.write("\t%-6s %s\n", line.name, out.exact(line.coef));
   }
 }
@@ -218,7 +240,7 @@ void dump_exchange(Store& store, int n_user) {
   if (!exchange) return;
   DumpStream out(store);
   out.write("EXCHANGE %d\n", n_user);
-  for (const ExchangeComp& comp : exchange->comps) dump_exchange_comp(out, comp);
+  for (const ExchangeComp& comp : exchange->comps) dump_exchange_comp(out, store.db, comp);
   if (!exchange->pitzer_exchange_gammas) out.write("\t-pitzer_exchange_gammas false\n");
   dump_equilibrate(out, solution_for(store, *exchange));
 }
@@ -231,7 +253,7 @@ void dump_surface(Store& store, int n_user) {
   std::set<int> charges_written;
   for (const SurfaceComp& comp : surface->comps) {
     const bool first_of_charge = comp.charge >= 0 && charges_written.insert(comp.charge).second;
-    dump_site(out, *surface, comp, first_of_charge);
+    dump_site(out, store.db, *surface, comp, first_of_charge);
   }
   dump_electrostatics(out, *surface);
   dump_equilibrate(out, solution_for(store, *surface));
@@ -289,34 +311,45 @@ void dump_s_s_assemblage(Store& store, int n_user) {
 }
 
 void dump_kinetics(Store& store, int n_user) {
-  const Kinetics* kinetics = store.entities.kinetics.bsearch(n_user);
-  if (!kinetics) return;
+  if (const Kinetics* kinetics = store.entities.kinetics.bsearch(n_user)) {
+    dump_kinetics(store, *kinetics, n_user);
+  }
+}
+
+void dump_kinetics(Store& store, const Kinetics& kinetics, int n_user) {
   DumpStream out(store);
   out.write("KINETICS  %d\n", n_user);
-  for (const KineticsComp& comp : kinetics->comps) dump_kinetics_comp(out, comp);
-  out.write("\t-step_divide   %s\n", out.exact(kinetics->step_divide));
+  for (const KineticsComp& comp : kinetics.comps) dump_kinetics_comp(out, comp);
+  out.write("\t-step_divide   %s\n", out.exact(kinetics.step_divide));
   out.write("\t-steps");
-  dump_steps(out, kinetics->steps, "");
-  dump_integrator(out, *kinetics);
+  dump_steps(out, kinetics.steps, "");
+  dump_integrator(out, kinetics);
 }
 
 void dump_reaction(Store& store, int n_user) {
-  const Irrev* irrev = store.entities.irrev.bsearch(n_user);
-  if (!irrev) return;
+  if (const Irrev* irrev = store.entities.irrev.bsearch(n_user))
+    dump_reaction(store, *irrev, n_user);
+}
+
+void dump_reaction(Store& store, const Irrev& irrev, int n_user) {
   DumpStream out(store);
   out.write("REACTION %d\n", n_user);
-  for (const NameCoef& term : irrev->list) {
+  for (const NameCoef& term : irrev.list) {
     out.write("\t%-15s%s\n", term.name, out.amount(term.coef));
   }
-  dump_steps(out, irrev->steps, irrev->units);
+  dump_steps(out, irrev.steps, irrev.units);
 }
 
 void dump_temperature(Store& store, int n_user) {
-  const Temperature* temperature = store.entities.temperature.bsearch(n_user);
-  if (!temperature) return;
+  if (const Temperature* temperature = store.entities.temperature.bsearch(n_user)) {
+    dump_temperature(store, *temperature, n_user);
+  }
+}
+
+void dump_temperature(Store& store, const Temperature& temperature, int n_user) {
   DumpStream out(store);
   out.write("REACTION_TEMPERATURE %d\n", n_user);
-  dump_steps(out, temperature->t, "");
+  dump_steps(out, temperature.t, "");
 }
 
 void dump_mix_fractions(Store& store, const Mix& mix, int n_user) {

@@ -8,14 +8,19 @@
 namespace lumivo {
 
 void dump_solution(Store& store, int n_user);
+/// The same for a record that need not be in the store, such as one posed anew.
+void dump_solution(Store& store, const Solution& solution, int n_user);
 void dump_exchange(Store& store, int n_user);
 void dump_surface(Store& store, int n_user);
 void dump_gas_phase(Store& store, int n_user);
 void dump_pp_assemblage(Store& store, int n_user);
 void dump_s_s_assemblage(Store& store, int n_user);
 void dump_kinetics(Store& store, int n_user);
+void dump_kinetics(Store& store, const Kinetics& kinetics, int n_user);
 void dump_reaction(Store& store, int n_user);
+void dump_reaction(Store& store, const Irrev& irrev, int n_user);
 void dump_temperature(Store& store, int n_user);
+void dump_temperature(Store& store, const Temperature& temperature, int n_user);
 
 /// The number of the solution from which a dumped sorbent gets its composition back, if it needs
 /// one.

@@ -47,7 +47,8 @@ void join_charge(Reader& reader, Surface& surface, SurfaceComp& site) {
 }
 
 void read_site_mobility(Reader& reader, Surface& surface, SurfaceComp& site) {
-  if (!equal_nocase(reader.token().text, "dw")) return;
+  if (!equal_nocase(reader.peek().text, "dw")) return;
+  reader.token();
   const std::optional<double> dw = reader.number();
   if (!dw) return reader.error("Expected surface diffusion coefficient (m2/s).\n");
   site.dw = *dw;
@@ -58,7 +59,7 @@ void read_site_mobility(Reader& reader, Surface& surface, SurfaceComp& site) {
   }
 }
 
-/// site [specific area [grams] [dw coefficient]]
+/// site [specific area [grams] [dw coefficient]] [sites moles]
 void read_site_line(Reader& reader, Surface& surface) {
   SurfaceComp read;
   if (!read_site(reader, WORDING, read)) return;
@@ -67,9 +68,11 @@ void read_site_line(Reader& reader, Surface& surface) {
   join_charge(reader, surface, site);
 
   SurfaceCharge& charge = charge_of(surface, site);
-  if (!reader.optional_number(charge.specific_area)) return;
-  reader.optional_number(charge.grams);
-  read_site_mobility(reader, surface, site);
+  if (reader.optional_number(charge.specific_area)) {
+    reader.optional_number(charge.grams);
+    read_site_mobility(reader, surface, site);
+  }
+  read_moles_held(reader, site);
 }
 
 // Options.

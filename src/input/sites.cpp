@@ -47,6 +47,14 @@ bool parse_formula(Reader& reader, SiteComp& site, double moles) {
 
 }  // namespace
 
+bool read_moles_held(Reader& reader, SiteComp& site) {
+  if (!site.rate_name || !equal_nocase(reader.peek().text, "sites")) return true;
+  reader.token();
+  site.moles_held = reader.number();
+  if (!site.moles_held) reader.error("Expected moles of sites held.\n");
+  return site.moles_held.has_value();
+}
+
 bool read_site(Reader& reader, const SiteWording& wording, SiteComp& site) {
   if (reader.peek().type != TokenClass::upper) {
     reader.line_error("Expected %s name to begin with a capital letter.", wording.site);

@@ -17,6 +17,10 @@ struct SiteWording {
 /// Sites that follow a phase or a reactant get the totals of one mole, and no moles.
 bool read_site(Reader& reader, const SiteWording& wording, SiteComp& site);
 
+/// The "sites moles" that may end the line of sites on a reactant: see `SiteComp::moles_held`.
+/// Answers false after an error.
+bool read_moles_held(Reader& reader, SiteComp& site);
+
 /// Notes in an exchanger or a surface what one of its sites is related to.
 template <class Sorbent>
 void note_relation(Sorbent& sorbent, const SiteComp& site) {

@@ -23,10 +23,20 @@ Kinetics* kinetics_of(Store& store, int cell) {
   return applies ? store.entities.kinetics.bsearch(cell) : nullptr;
 }
 
+/// Notes where the time step starts, for the system that a failure poses.
+void note_step(KineticStep& step, const Kinetics& kinetics, double kin_time) {
+  step.time = kin_time;
+  step.rk = kinetics.rk;
+  step.m.clear();
+  for (const KineticsComp& comp : kinetics.comps) step.m.push_back(comp.m);
+}
+
 void integrate(Reactor& reactor, const CellStep& request, Kinetics& kinetics, double kin_time) {
   if (!reactor.kinetic_cell) reactor.kinetic_cell = std::make_shared<KineticCell>(reactor);
   KineticCell& cell = *reactor.kinetic_cell;
   const ScopedValue no_reports(reactor.pr.all, false);
+  note_step(reactor.kinetic_step, kinetics, kin_time);
+  const ScopedValue integrating(reactor.kinetic_step.kinetics, &kinetics);
 
   reactor.hooks.poll_interrupt();
   cell.begin(request, kinetics);

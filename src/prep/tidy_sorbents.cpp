@@ -109,7 +109,8 @@ const KineticsComp* link_to_reactant(Store& store, SiteComp& comp, int n_user,
     return nullptr;
   }
   comp.rate_name = host->rate_name;
-  comp.totals = formula_times(store.db, comp.formula, host->m * comp.phase_proportion);
+  const double moles = comp.moles_held.value_or(host->m * comp.phase_proportion);
+  comp.totals = formula_times(store.db, comp.formula, moles);
   return host;
 }
 
@@ -254,7 +255,9 @@ void sum_site_charges(Surface& surface) {
       continue;
     }
     if (!charge) continue;
-    const double moles = comp.is_related() ? charge->grams * comp.phase_proportion : comp.moles;
+    const double moles = comp.is_related()
+                             ? comp.moles_held.value_or(charge->grams * comp.phase_proportion)
+                             : comp.moles;
     charge->charge_balance += moles * comp.formula_z;
   }
 }

@@ -195,7 +195,9 @@ StepResult set_and_run_wrapper(Reactor& reactor, const CellStep& step) {
   if (result != StepResult::failed) return result;
 
   const Kinetics* kinetics = reactor.use.kinetics.ptr;
-  if (!step.use_kinetics || !kinetics || !kinetics->use_stiff) stop_on_failed_equilibrium(reactor);
+  if (!step.use_kinetics || !kinetics || !kinetics->use_stiff) {
+    stop_on_failed_equilibrium(reactor, step.step_fraction);
+  }
   reactor.msg.warning_msg(
       "Numerical method failed on all parameter combinations, retrying integration");
   return StepResult::negative_moles;

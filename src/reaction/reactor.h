@@ -16,6 +16,15 @@ struct StepBackup {
   double cell_temp = 0;  // Celsius
 };
 
+/// The time step over which a cell's kinetic reactants are being integrated. A trial inside it
+/// leaves amounts in the reactants that belong to no state that the cell was in.
+struct KineticStep {
+  const Kinetics* kinetics = nullptr;  // none between integrations
+  double time = 0;                     // s
+  int rk = 0;                          // the Runge-Kutta order that the step began with
+  std::vector<double> m;               // mol left of each reactant when the step began
+};
+
 /// The entities of a calculation and the run's state at its end; see `remember_calculation`.
 struct LastCalculation {
   /// Where the records of one unknown stand in their entity; -1 is none.
@@ -54,6 +63,7 @@ struct Reactor : Calculator {
   std::shared_ptr<KineticCell> kinetic_cell;
 
   StepBackup step_backup;
+  KineticStep kinetic_step;
   LastCalculation last_calculation;
 };
 

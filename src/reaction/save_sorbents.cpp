@@ -48,6 +48,8 @@ double save_sites(const Model& model, const Unknown& unknown, SiteComp& comp) {
   const Species& master_species = unknown.master_species();
   comp.master = unknown.masters.front();
   comp.la = master_species.la;
+  // What the sites were read with; from now on they hold what they are saved with.
+  comp.moles_held.reset();
   comp.totals.clear();
   double charge = 0;
   for (const SpeciesListEntry& entry : model.species_list) {

@@ -126,6 +126,8 @@ bool clear_negative_totals(Store& store) {
 
 }  // namespace
 
+bool retards_heat(Store& store) { return heat_retarding_cell(store) != nullptr; }
+
 Solution* R_step(Reactor& reactor, double step_fraction) {
   const UseRecord& use = reactor.use;
   const int step = reactor.progress.reaction_step;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "store/entity.h"
@@ -21,6 +22,9 @@ struct SiteComp {
   Name phase_name;
   Name rate_name;
   double phase_proportion = 0;  // sites per mole of it
+  /// Moles of the formula that sites on a reactant hold when they are read back: what a cell holds
+  /// need not be the proportion of what is left of the reactant to the last digit.
+  std::optional<double> moles_held;
 
   bool is_related() const { return phase_name || rate_name; }
 };

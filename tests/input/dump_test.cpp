@@ -400,6 +400,91 @@ INSTANTIATE_TEST_SUITE_P(Dumps, ProgramState,
                                                 "  40 PUT(-0.5, CELL_NO, -3)\n"}),
                          case_name);
 
+/// A TRANSPORT block takes the exchange fractions of a first-order stagnant zone from the masses
+/// of the waters at its start. Where a stagnant cell gains water, the restart goes on as a second
+/// block would, not as the uninterrupted run.
+TEST(RestartedColumn, WithAGrowingStagnantZoneGoesOnAsASecondTransportBlock) {
+  const auto column = [](int shifts) {
+    return "SOLUTION 0\n pH 7\n Na 5\n Cl 5\nSOLUTION 1-5\n pH 7.4\n K 3\n Br 3\n"
+           "REACTION 4-5\n H2O 1\n 0.4 mol\nEND\n"
+           "TRANSPORT\n -cells 2\n -shifts " +
+           std::to_string(shifts) +
+           "\n -time_step 3000\n -lengths 2*0.1\n -dispersivities 2*0\n"
+           " -diffusion_coefficient 0\n -stagnant 1 3e-5 0.3 0.1\n -dump_frequency 2\nEND\n";
+  };
+  TestRun whole;
+  whole.simulate(column(3));
+  const std::string dumped = whole.out.text(OutputKind::dump);
+  SCOPED_TRACE(dumped);
+  TestRun restarted;
+  restarted.simulate(dumped);
+  TestRun two_blocks;
+  two_blocks.simulate(column(2) + "TRANSPORT\n -shifts 1\nEND\n");
+  for (const int cell : {1, 2, 4, 5}) expect_same_cell(restarted, two_blocks, cell);
+}
+
+class SitesOnAReactant : public ::testing::TestWithParam<Case> {};
+
+/// Such sites are in no proportion to the reactant that the solver keeps to the last digits, so
+/// the dump writes what they hold rather than the proportion alone.
+TEST_P(SitesOnAReactant, RestartAsTheCellsHeldThem) {
+  constexpr int CELLS = 2;
+  const std::string rates = "RATES\n  Rust\n  -start\n  10 SAVE PARM(1) * M * TIME\n  -end\n";
+  const std::string problem = R"(
+SOLUTION 0
+ pH 5.2
+ K 6
+ Zn 0.3
+ Cl 6.6 charge
+SOLUTION 1-2
+ pH 7.1
+ Na 3
+ Cl 3 charge
+KINETICS 1-2
+Rust
+ -formula KFe(OH)4 1
+ -m 0.02
+ -parms 3e-5
+REACTION 1-2
+ NaOH 1
+ 0.04 mmol
+)" + GetParam().input + R"(
+SELECTED_OUTPUT
+ -high_precision true
+ -reset false
+ -step true
+ -soln true
+ -totals Hfo_w X Zn K Na
+ -kinetic_reactants Rust
+TRANSPORT
+ -cells 2
+ -shifts 3
+ -time_step 800
+ -lengths 2*0.1
+ -dispersivities 2*0
+ -diffusion_coefficient 0
+ -punch_cells 1-2
+ -dump_frequency 2
+)";
+  TestRun whole;
+  whole.simulate(rates + problem);
+  const std::string dumped = whole.out.text(OutputKind::dump);
+  SCOPED_TRACE(dumped);
+  EXPECT_THAT(dumped, HasSubstr("  sites "));
+
+  TestRun restarted;
+  restarted.simulate(rates + dumped);
+  expect_same_last_rows(restarted, whole, CELLS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sorbents, SitesOnAReactant,
+    ::testing::Values(Case{"Surface", "SURFACE 1-2\n Hfo_wOH Rust kine 0.2 5e4\n -equilibrate 1\n"},
+                      Case{"SurfaceWithoutElectrostatics",
+                           "SURFACE 1-2\n Hfo_wOH Rust kine 0.2\n -no_edl\n -equilibrate 1\n"},
+                      Case{"Exchanger", "EXCHANGE 1-2\n KX Rust kine 0.2\n -equilibrate 1\n"}),
+    case_name);
+
 TEST(Dump, KeepsWideFieldsApartAndReplacesTheDumpBefore) {
   TestRun run;
   run.simulate(

@@ -174,6 +174,25 @@ TEST(ExchangeBlock, AmountsAreGivenOrFollowAReactant) {
                  {"X 1 Clay", "Expected a coefficient to relate exchange to kinetic reaction."}});
 }
 
+TEST(SitesOnAReactant, MayComeWithTheMolesThatTheyHold) {
+  Reading reading;
+  reading.read(
+      "EXCHANGE;NaX Peat kine 0.2 sites 4e-3;KX Illite 0.1 sites 1;"
+      "SURFACE;Hfo_wOH Peat kine 0.2 sites 3e-3;Hfo_sOH Peat kine 0.01 5e4 sites 1e-4;-no_edl");
+  const std::vector<ExchangeComp>& exchangers = reading.entities.exchange.bsearch(1)->comps;
+  ASSERT_EQ(exchangers.size(), 2U);
+  EXPECT_EQ(exchangers[0].moles_held, 4e-3);
+  EXPECT_FALSE(exchangers[1].moles_held) << "only sites on a reactant";
+  std::vector<std::optional<double>> held;
+  for (const SurfaceComp& site : reading.entities.surface.bsearch(1)->comps) {
+    held.push_back(site.moles_held);
+  }
+  EXPECT_THAT(held, ::testing::UnorderedElementsAre(3e-3, 1e-4));
+
+  expect_errors("EXCHANGE;", {{"NaX Peat kine 0.2 sites", "Expected moles of sites held."}});
+  expect_errors("SURFACE;", {{"SuOH Peat kine 0.2 1e4 sites x", "Expected moles of sites held."}});
+}
+
 TEST(SurfaceBlock, SitesShareTheChargeOfTheirSurface) {
   Reading reading;
   reading.read(

@@ -41,7 +41,11 @@ std::string with_metals(const std::string& database, int count) {
     species += m + "+2 + H2O = " + m + "OH+ + H+\n-log_k -9.5\n";
     phases += m + "_carbonate\n" + m + "CO3 = " + m + "+2 + CO3-2\n-log_k -9\n";
   }
-  return database + masters + species + phases;
+  // Before the database's END, after which nothing is read.
+  const std::size_t end = database.rfind("\nEND");
+  std::string text = database;
+  text.insert(end == std::string::npos ? text.size() : end + 1, masters + species + phases);
+  return text;
 }
 
 /// A database with `count` more elements, each with only its master species, none in any water.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "prep/gamma_species.h"
 #include "prep/redox.h"
 #include "prep/reuse.h"
 #include "prep/sums.h"
@@ -196,6 +197,7 @@ bool take_up_kept_model(Store& store, Model& model) {
   kept.last_used = ++model.uses;
 
   set_database_records(store, model, kept.compiled);
+  list_gammas_of_model(store.db, model);
   start_unknowns(store, model);
   snapshot_model_description(store, model);
   ++model.revision;

@@ -221,6 +221,10 @@ struct Model : CompiledModel {
 
   BuildScratch scratch;
   SpeciesIndex species_index;
+  // Under the Pitzer or SIT model, the species whose log gamma may be other than 0, as of the
+  // revision of the model's definitions.
+  std::vector<Species*> gamma_species;
+  int gamma_revision = -1;
   std::array<KeptModel, KEPT_MODELS> kept;
   unsigned long uses = 0;
   bool same_model = false;

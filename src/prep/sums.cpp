@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "prep/gamma_species.h"
 #include "prep/redox.h"
 #include "prep/unknowns.h"
 
@@ -230,6 +231,7 @@ void build_model_equations(Store& store, Model& model) {
   model.species_list.clear();
   model.book.absent.clear();
   select_species(store.db, model);
+  list_gammas_of_model(store.db, model);
   if (store.db.brine.active()) create_gamma_unknowns(model);
   size_newton_arrays(model);
   if (has_diffuse_layer) prepare_diffuse_layers(store, model);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "prep/gamma_species.h"
 #include "store/constants.h"
 #include "store/reactant_elements.h"
 #include "util/numbers.h"
@@ -122,9 +123,7 @@ void xsolution_zero(System& sys) {
     master->element_total = 0;
     master->species->la = 0;
   }
-  if (sys.db.brine.active()) {
-    for (Species* species : sys.db.s) species->lg = 0;
-  }
+  if (sys.db.brine.active()) clear_gammas(sys.db, sys.model);
 }
 
 void add_solution(System& sys, const Solution& solution, double extensive, double intensive) {
@@ -153,7 +152,10 @@ void add_solution(System& sys, const Solution& solution, double extensive, doubl
     element->master->species->la += la * intensive;
   }
   if (sys.db.brine.active()) {
-    for (const auto& [species, lg] : solution.species_gamma) species->lg += lg * intensive;
+    for (const auto& [species, lg] : solution.species_gamma) {
+      species->lg += lg * intensive;
+      list_gamma(sys.db, sys.model, *species);
+    }
   }
 }
 

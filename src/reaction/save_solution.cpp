@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "prep/gamma_species.h"
 #include "reaction/save.h"
 
 namespace lumivo {
@@ -81,10 +82,10 @@ void save_masters(Database& db, Solution& solution) {
   }
 }
 
-void save_gammas(const Database& db, Solution& solution) {
+void save_gammas(System& sys, Solution& solution) {
   solution.species_gamma.clear();
-  if (!db.brine.active()) return;
-  for (Species* species : db.s) {
+  if (!sys.db.brine.active()) return;
+  for (Species* species : species_with_gammas(sys.db, sys.model)) {
     if (species->lg != 0) solution.species_gamma.push_back({species, species->lg});
   }
 }
@@ -118,7 +119,7 @@ Solution& xsolution_save(System& sys, int n_user) {
   save_summary(sys.model, solution);
   if (sys.model.initial_solution_isotopes) split_into_isotopes(sys.db);
   save_masters(sys.db, solution);
-  save_gammas(sys.db, solution);
+  save_gammas(sys, solution);
   save_isotopes(sys, solution);
   return solution;
 }

@@ -94,7 +94,8 @@ struct Species : LogkInput {
   Rxn rxn_secondary;  // in primary and secondary master species
   Rxn rxn_model;      // in the master species of the current model
 
-  int brine_position = -1;  // in `BrineParams::spec`, under the Pitzer or SIT model
+  int brine_position = -1;    // in `BrineParams::spec`, under the Pitzer or SIT model
+  bool gamma_listed = false;  // in `Model::gamma_species`
 
   // Values of the current calculation.
   bool in_model = false;

@@ -74,6 +74,53 @@ TEST(Pitzer, AMixtureWithEveryKindOfTermSatisfiesGibbsDuhem) {
   expect_gibbs_duhem(run, pitzer);
 }
 
+// Divalent metals that no water holds, whose names place them and their complexes among the ions
+// of the water, both cations and anions.
+std::string unused_metals() {
+  std::string masters = "SOLUTION_MASTER_SPECIES\n";
+  std::string species = "SOLUTION_SPECIES\n";
+  for (const char* m : {"Ka", "Kz", "Ma", "Mz", "Na", "Nz", "Sa", "Cz"}) {
+    const std::string metal = std::string(m) + "q";
+    masters += sformat("%s %s+2 0 %s 50\n", metal, metal, metal);
+    species += sformat("%s+2 = %s+2; -log_k 0\n", metal, metal);
+    species += sformat("%s+2 + Cl- = %sCl+; -log_k 0.3\n", metal, metal);
+    species += sformat("%s+2 + 3Cl- = %sCl3-; -log_k -0.4\n", metal, metal);
+    species += sformat("%s+2 + SO4-2 = %sSO4; -log_k 2.1\n", metal, metal);
+  }
+  return masters + species;
+}
+
+TEST(Brine, SpeciesThatNoWaterHoldsChangeNoCoefficient) {
+  // A speciation, a reaction, and a mix of a saved water that brings its coefficients along.
+  const auto problem = [](bool phases) {
+    return sformat(R"(
+      SOLUTION 1; -units mol/kgw; -temp 40; Na 2; K 0.4; Mg 0.6; Ca 0.02; Cl 3.6 charge; S 0.02
+      %s
+      SAVE solution 2
+      END
+      SOLUTION 3; -units mol/kgw; Na 1; Cl 1
+      MIX 1; 2 0.5; 3 0.5
+      %s
+      END)",
+                   phases ? "EQUILIBRIUM_PHASES 1; Gypsum 0 0.1" : "REACTION 1; NaCl; 0.1",
+                   phases ? "EQUILIBRIUM_PHASES 1; Gypsum 0 0.1; Halite 0 0" : "");
+  };
+  for (const char* database : {"brines.txt", "sit.txt"}) {
+    SCOPED_TRACE(database);
+    const bool phases = std::string(database) == "brines.txt";
+    TestRun plain(database);
+    TestRun larger(database);
+    plain.simulate(problem(phases));
+    larger.simulate(unused_metals() + problem(phases));
+    for (const char* species : {"Na+", "K+", "Mg+2", "Ca+2", "Cl-", "SO4-2", "CaSO4", "MgOH+"}) {
+      if (!plain.db.s_search(species)) continue;
+      EXPECT_EQ(plain.db.s_search(species)->lg, larger.db.s_search(species)->lg) << species;
+      EXPECT_EQ(plain.db.s_search(species)->lm, larger.db.s_search(species)->lm) << species;
+    }
+    EXPECT_EQ(plain.model.ph_x, larger.model.ph_x);
+  }
+}
+
 TEST(Sit, AMixtureSatisfiesGibbsDuhem) {
   TestRun run("sit.txt");
   run.simulate(solution("-temp 60; Na 1; K 0.4; Mg 0.3; Cl 1.4; S 0.3"));

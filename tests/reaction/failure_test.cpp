@@ -113,7 +113,8 @@ Acidity
 
 struct Acid {
   int cells;
-  double k;  // mol/s
+  double k;        // mol/s
+  int iterations;  // within which the step's start converges and a trial inside it does not
 };
 
 void PrintTo(const Acid& tested, std::ostream* out) { *out << tested.cells << " cells"; }
@@ -123,7 +124,7 @@ class FailedKineticStep : public ::testing::TestWithParam<Acid> {};
 /// A trial inside the step leaves its amounts in the reactants, which go with no water of the
 /// cell: the dump poses the step from its start, as long as it was.
 TEST_P(FailedKineticStep, IsPosedFromItsStartForItsWholeTime) {
-  const auto [cells, k] = GetParam();
+  const auto [cells, k, iterations] = GetParam();
   const std::string last = std::to_string(cells);
   const std::string start = ACIDITY + "SOLUTION 0-" + last +
                             "\n pH 8.1\n Ca 3\n C(4) 5\n Cl 1 charge\n"
@@ -131,12 +132,13 @@ TEST_P(FailedKineticStep, IsPosedFromItsStartForItsWholeTime) {
                             last + "\n Calcite 0 0.02\nSURFACE 1-" + last +
                             "\n Hfo_wOH 2e-3 600 1\n -equilibrate 1\nSAVE solution 0-" + last +
                             "\nEND\n";
-  const std::string column =
-      "KINETICS 1-" + last + "\nAcidity\n -formula HCl 1\n -m0 0.04\n -parms " +
-      DumpStream::exact(k) +
-      "\n"
-      "KNOBS\n -iterations 8\nTRANSPORT\n -cells " +
-      last + "\n -shifts 1\n -time_step 1200\n -diffusion_coefficient 0\nEND\n";
+  const std::string column = "KINETICS 1-" + last +
+                             "\nAcidity\n -formula HCl 1\n -m0 0.04\n -parms " +
+                             DumpStream::exact(k) +
+                             "\n"
+                             "KNOBS\n -iterations " +
+                             std::to_string(iterations) + "\nTRANSPORT\n -cells " + last +
+                             "\n -shifts 1\n -time_step 1200\n -diffusion_coefficient 0\nEND\n";
   TestRun failing;
   const std::string dumped = failed_dump(failing, start, column);
   SCOPED_TRACE(dumped);
@@ -156,7 +158,7 @@ TEST_P(FailedKineticStep, IsPosedFromItsStartForItsWholeTime) {
 
 // Rates at which a trial fails inside the step, but not the equilibrium at its start.
 INSTANTIATE_TEST_SUITE_P(Columns, FailedKineticStep,
-                         ::testing::Values(Acid{1, 5e-5}, Acid{2, 3e-5}));
+                         ::testing::Values(Acid{1, 5e-5, 3}, Acid{2, 3e-5, 8}));
 
 struct Host {
   const char* name;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "numerics/blocks.h"
 
@@ -115,7 +116,8 @@ class Simplex {
     L1Result result;
     result.kode = minimise(Stage::feasibility);
     if (result.kode == L1Status::optimal) {
-      result.kode = objective() > toler_ ? L1Status::infeasible : minimise(Stage::optimisation);
+      result.kode = is_significant(objective(), objective_size()) ? L1Status::infeasible
+                                                                  : minimise(Stage::optimisation);
     }
     result.iter = pivots_;
     result.error = write_solution();
@@ -148,7 +150,10 @@ class Simplex {
     for (int i = 0; i < count_rows_; ++i, given += n_ + 2, entries += stride_) {
       block_at(entries + n_ + 1 - stride_) = Block{};
       copy_short(given, n_ + 1, entries);
-      rows_[i] = {entries, n_ + i, ranges_[n_ + i], side_of(entries[n_]), false};
+      double size = 0;
+      for (int j = 0; j < n_; ++j) size = std::max(size, std::abs(entries[j]));
+      rows_[i] = {entries, n_ + i, ranges_[n_ + i],      side_of(entries[n_]),
+                  false,   size,   std::abs(entries[n_])};
     }
   }
 
@@ -218,6 +223,7 @@ class Simplex {
     begin_stage(stage);
     int stalled = 0;
     bland_ = false;
+    double reached = objective();
     while (const std::optional<Entering> entering = choose_column()) {
       if (pivots_ >= problem_.max_iter) return L1Status::iteration_limit;
       Row* row = any_pinned_ ? pinned_row(entering->column) : nullptr;
@@ -230,8 +236,9 @@ class Simplex {
       }
       pivot(*row, *entering);
       ++pivots_;
-      // Only a step of zero leaves the objective where it was.
-      stalled = step > 0 ? 0 : stalled + 1;
+      // A step whose gain is only rounding stalls as surely as a step of zero.
+      const double previous = std::exchange(reached, objective());
+      stalled = step > 0 && is_significant(previous - reached, objective_size()) ? 0 : stalled + 1;
       bland_ = stalled >= MAX_STALLED_PIVOTS;
     }
     return L1Status::optimal;
@@ -241,6 +248,9 @@ class Simplex {
   /// errors of large rows that have long left the objective, and those can exceed the tolerance.
   std::optional<Entering> choose_column() {
     Block most = Block{} - BARRED;
+    double size = 0;
+    for (const Row& row : active_rows()) size += row.costs ? row.size : 0;
+    gain_floor_ = floor_for(size);
     for_groups([&](std::ptrdiff_t last, auto count) {
       constexpr int BLOCKS = decltype(count)::value;
       Block sums[BLOCKS] = {};
@@ -262,7 +272,7 @@ class Simplex {
     });
     double best_gain = most[0];
     for (int i = 1; i < BLOCK_SIZE; ++i) best_gain = most[i] > best_gain ? most[i] : best_gain;
-    if (!(best_gain > toler_)) return std::nullopt;
+    if (!(best_gain > gain_floor_)) return std::nullopt;
     int best = first_;
     if (!bland_) {
       // The first column of the largest gain.
@@ -270,9 +280,9 @@ class Simplex {
       while (*gain != best_gain) ++gain;
       best = int(gain - gains_);
     } else {
-      while (!(gains_[best] > toler_)) ++best;
+      while (!(gains_[best] > gain_floor_)) ++best;
       for (int j = best + 1; j < n_; ++j) {
-        if (gains_[j] > toler_ && column_variables_[j] < column_variables_[best]) best = j;
+        if (gains_[j] > gain_floor_ && column_variables_[j] < column_variables_[best]) best = j;
       }
     }
     return Entering{best, side_of(slopes_[best]), gains_[best]};
@@ -282,10 +292,11 @@ class Simplex {
   /// as soon as a column would move it.
   Row* pinned_row(int column) const {
     Row* pinned = nullptr;
-    double largest = toler_;
+    double largest = 0;
     for (Row& row : active_rows()) {
-      if (std::abs(row.entries[column]) > largest && forbids(row.range, row.side)) {
-        largest = std::abs(row.entries[column]);
+      const double entry = std::abs(row.entries[column]);
+      if (entry > largest && forbids(row.range, row.side) && is_significant(entry, row.size)) {
+        largest = entry;
         pinned = &row;
       }
     }
@@ -306,7 +317,8 @@ class Simplex {
     nearest = BARRED;
     for (Row& row : active_rows()) {
       const double rate = row.side * entering.side * row.entries[entering.column];
-      if (rate > toler_ && (stage_ == Stage::optimisation || row.range != Range::free)) {
+      if (rate > 0 && is_significant(rate, row.size) &&
+          (stage_ == Stage::optimisation || row.range != Range::free)) {
         const double ratio = std::max(row.side * row.entries[n_], 0.0) / rate;
         nearest = std::min(nearest, ratio);
         *end++ = {ratio, rate, &row};
@@ -339,7 +351,7 @@ class Simplex {
       }
       // Ratios that are not numbers never come within reach, and no row could leave.
       if (within == 0) return nullptr;
-      if (bland_ || gain - drop <= toler_ || breakpoints_ + within == end) {
+      if (bland_ || gain - drop <= gain_floor_ || breakpoints_ + within == end) {
         const Breakpoint* leaving = leaving_row(end, reach, largest);
         Row& row = *leaving->row;
         if (row.side * row.entries[n_] < 0) row.entries[n_] = 0;
@@ -363,12 +375,16 @@ class Simplex {
   }
 
   /// The first breakpoint of the group whose pivot is not much smaller than the largest (threshold
-  /// pivoting) or, under Bland's rule, the one of the first variable among those.
+  /// pivoting) or, under Bland's rule, the one of the first variable of the whole group: a row
+  /// passed over there may let the pivots cycle.
   const Breakpoint* leaving_row(const Breakpoint* end, double reach, double largest) const {
     const Breakpoint* chosen = nullptr;
     for (const Breakpoint* point = breakpoints_; point != end; ++point) {
-      if (point->ratio > reach || point->rate < PIVOT_SHARE * largest) continue;
-      if (!bland_) return point;
+      if (point->ratio > reach) continue;
+      if (!bland_) {
+        if (point->rate < PIVOT_SHARE * largest) continue;
+        return point;
+      }
       if (!chosen || point->row->variable < chosen->row->variable) chosen = point;
     }
     return chosen;
@@ -401,10 +417,12 @@ class Simplex {
   /// Solves the pivot row for the variable of column j and substitutes it in the other rows. The
   /// column goes to another variable, whose entries are `own_entry` and `other_entry(row)`.
   template <class OtherEntry>
-  void eliminate(const Row& solved, int j, double own_entry, OtherEntry other_entry) const {
+  void eliminate(Row& solved, int j, double own_entry, OtherEntry other_entry) const {
     double* const pivot_row = solved.entries;
     const double element = pivot_row[j];
     pivot_row[j] = own_entry;
+    solved.size = std::max(solved.size, std::abs(own_entry)) / std::abs(element);
+    solved.value_size /= std::abs(element);
     if (count_blocks() > GROUP_BLOCKS) {
       for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
       substitute(solved, j, other_entry, [&](double* entries, double factor) {
@@ -428,13 +446,15 @@ class Simplex {
   }
 
   template <class OtherEntry, class Update>
-  void substitute(const Row& solved, int j, OtherEntry other_entry, Update update) const {
-    const auto substitute_in = [&](const Row* row, const Row* end) {
+  void substitute(Row& solved, int j, OtherEntry other_entry, Update update) const {
+    const auto substitute_in = [&](Row* row, const Row* end) {
       for (; row != end; ++row) {
         double* const entries = row->entries;
         const double factor = entries[j];
         entries[j] = other_entry(entries);
-        if (factor != 0) update(entries, factor);
+        if (factor == 0) continue;
+        update(entries, factor);
+        row->value_size = std::max(row->value_size, std::abs(factor) * solved.value_size);
       }
     };
     substitute_in(active_, &solved);
@@ -468,6 +488,18 @@ class Simplex {
     }
     return sum;
   }
+
+  /// What rounding may have left in the objective.
+  double objective_size() const {
+    double size = 0;
+    for (const Row& row : active_rows()) size += row.costs ? row.value_size : 0;
+    return size;
+  }
+
+  /// Below this, a number that is made of numbers up to `size` is rounding. The tolerance is
+  /// absolute for numbers up to 1 and relative beyond.
+  double floor_for(double size) const { return toler_ * std::max(1.0, size); }
+  bool is_significant(double value, double size) const { return value > floor_for(size); }
 
   /// Answers the sum of the absolute L1 residuals.
   double write_solution() const {
@@ -517,6 +549,7 @@ class Simplex {
   bool any_pinned_ = false;
   bool bland_ = false;
   int pivots_ = 0;
+  double gain_floor_ = 0;  // of the entering column last chosen
 };
 
 LUMIVO_WIDEST_VECTORS L1Result run_simplex(const L1Problem& problem, L1Workspace& workspace) {

@@ -150,11 +150,27 @@ class Simplex {
     for (int i = 0; i < count_rows_; ++i, given += n_ + 2, entries += stride_) {
       block_at(entries + n_ + 1 - stride_) = Block{};
       copy_short(given, n_ + 1, entries);
-      double size = 0;
-      for (int j = 0; j < n_; ++j) size = std::max(size, std::abs(entries[j]));
-      rows_[i] = {entries, n_ + i, ranges_[n_ + i],      side_of(entries[n_]),
-                  false,   size,   std::abs(entries[n_])};
+      const double value = entries[n_];
+      const double size = largest_entry(entries);
+      total_size_ += size;
+      rows_[i] = {entries, n_ + i, ranges_[n_ + i], side_of(value),
+                  false,   size,   floor_for(size), std::abs(value)};
     }
+  }
+
+  /// Of the entries before column n, in whole blocks, with column n and the padding counted as 0.
+  double largest_entry(double* entries) const {
+    const double value = std::exchange(entries[n_], 0);
+    Block largest = Block{};
+    for_blocks([&](std::ptrdiff_t column) {
+      const Block block = block_at(entries + column);
+      const Block magnitude = block < 0 ? -block : block;
+      largest = magnitude > largest ? magnitude : largest;
+    });
+    entries[n_] = value;
+    double size = largest[0];
+    for (int i = 1; i < BLOCK_SIZE; ++i) size = largest[i] > size ? largest[i] : size;
+    return size;
   }
 
   /// Whether a part of a variable counts in the objective.
@@ -223,7 +239,6 @@ class Simplex {
     begin_stage(stage);
     int stalled = 0;
     bland_ = false;
-    double reached = objective();
     while (const std::optional<Entering> entering = choose_column()) {
       if (pivots_ >= problem_.max_iter) return L1Status::iteration_limit;
       Row* row = any_pinned_ ? pinned_row(entering->column) : nullptr;
@@ -236,9 +251,9 @@ class Simplex {
       }
       pivot(*row, *entering);
       ++pivots_;
-      // A step whose gain is only rounding stalls as surely as a step of zero.
-      const double previous = std::exchange(reached, objective());
-      stalled = step > 0 && is_significant(previous - reached, objective_size()) ? 0 : stalled + 1;
+      // Only a step of zero leaves the objective where it was, since a gain that is only rounding
+      // never enters.
+      stalled = step > 0 ? 0 : stalled + 1;
       bland_ = stalled >= MAX_STALLED_PIVOTS;
     }
     return L1Status::optimal;
@@ -248,9 +263,6 @@ class Simplex {
   /// errors of large rows that have long left the objective, and those can exceed the tolerance.
   std::optional<Entering> choose_column() {
     Block most = Block{} - BARRED;
-    double size = 0;
-    for (const Row& row : active_rows()) size += row.costs ? row.size : 0;
-    gain_floor_ = floor_for(size);
     for_groups([&](std::ptrdiff_t last, auto count) {
       constexpr int BLOCKS = decltype(count)::value;
       Block sums[BLOCKS] = {};
@@ -272,7 +284,16 @@ class Simplex {
     });
     double best_gain = most[0];
     for (int i = 1; i < BLOCK_SIZE; ++i) best_gain = most[i] > best_gain ? most[i] : best_gain;
-    if (!(best_gain > gain_floor_)) return std::nullopt;
+    if (!(best_gain > toler_)) return std::nullopt;
+    // A gain is summed over the rows in the objective, and what rounding leaves of it grows with
+    // their sizes. Those of all rows bound them, so the sum is seldom needed.
+    gain_floor_ = floor_for(total_size_);
+    if (bland_ || !(best_gain > gain_floor_)) {
+      double size = 0;
+      for (const Row& row : active_rows()) size += row.costs ? row.size : 0;
+      gain_floor_ = floor_for(size);
+      if (!(best_gain > gain_floor_)) return std::nullopt;
+    }
     int best = first_;
     if (!bland_) {
       // The first column of the largest gain.
@@ -295,7 +316,7 @@ class Simplex {
     double largest = 0;
     for (Row& row : active_rows()) {
       const double entry = std::abs(row.entries[column]);
-      if (entry > largest && forbids(row.range, row.side) && is_significant(entry, row.size)) {
+      if (entry > largest && entry > row.floor && forbids(row.range, row.side)) {
         largest = entry;
         pinned = &row;
       }
@@ -317,8 +338,7 @@ class Simplex {
     nearest = BARRED;
     for (Row& row : active_rows()) {
       const double rate = row.side * entering.side * row.entries[entering.column];
-      if (rate > 0 && is_significant(rate, row.size) &&
-          (stage_ == Stage::optimisation || row.range != Range::free)) {
+      if (rate > row.floor && (stage_ == Stage::optimisation || row.range != Range::free)) {
         const double ratio = std::max(row.side * row.entries[n_], 0.0) / rate;
         nearest = std::min(nearest, ratio);
         *end++ = {ratio, rate, &row};
@@ -351,7 +371,7 @@ class Simplex {
       }
       // Ratios that are not numbers never come within reach, and no row could leave.
       if (within == 0) return nullptr;
-      if (bland_ || gain - drop <= gain_floor_ || breakpoints_ + within == end) {
+      if (bland_ || gain - drop <= toler_ || breakpoints_ + within == end) {
         const Breakpoint* leaving = leaving_row(end, reach, largest);
         Row& row = *leaving->row;
         if (row.side * row.entries[n_] < 0) row.entries[n_] = 0;
@@ -417,11 +437,14 @@ class Simplex {
   /// Solves the pivot row for the variable of column j and substitutes it in the other rows. The
   /// column goes to another variable, whose entries are `own_entry` and `other_entry(row)`.
   template <class OtherEntry>
-  void eliminate(Row& solved, int j, double own_entry, OtherEntry other_entry) const {
+  void eliminate(Row& solved, int j, double own_entry, OtherEntry other_entry) {
     double* const pivot_row = solved.entries;
     const double element = pivot_row[j];
     pivot_row[j] = own_entry;
+    total_size_ -= solved.size;
     solved.size = std::max(solved.size, std::abs(own_entry)) / std::abs(element);
+    solved.floor = floor_for(solved.size);
+    total_size_ += solved.size;
     solved.value_size /= std::abs(element);
     if (count_blocks() > GROUP_BLOCKS) {
       for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
@@ -446,15 +469,13 @@ class Simplex {
   }
 
   template <class OtherEntry, class Update>
-  void substitute(Row& solved, int j, OtherEntry other_entry, Update update) const {
-    const auto substitute_in = [&](Row* row, const Row* end) {
+  void substitute(const Row& solved, int j, OtherEntry other_entry, Update update) const {
+    const auto substitute_in = [&](const Row* row, const Row* end) {
       for (; row != end; ++row) {
         double* const entries = row->entries;
         const double factor = entries[j];
         entries[j] = other_entry(entries);
-        if (factor == 0) continue;
-        update(entries, factor);
-        row->value_size = std::max(row->value_size, std::abs(factor) * solved.value_size);
+        if (factor != 0) update(entries, factor);
       }
     };
     substitute_in(active_, &solved);
@@ -463,6 +484,7 @@ class Simplex {
 
   /// A free unknown never leaves the basis. Its row is kept with the variables that it refers to.
   void set_aside(Row& row) {
+    total_size_ -= row.size;
     const std::ptrdiff_t position = active_ - rows_;
     solved_first_[position] = first_;
     copy_short(column_variables_ + first_, n_ - first_, solved_columns_ + position * n_ + first_);
@@ -549,7 +571,8 @@ class Simplex {
   bool any_pinned_ = false;
   bool bland_ = false;
   int pivots_ = 0;
-  double gain_floor_ = 0;  // of the entering column last chosen
+  double gain_floor_ = 0;  // the least gain that is no rounding, when a column was last chosen
+  double total_size_ = 0;  // of the rows in use
 };
 
 LUMIVO_WIDEST_VECTORS L1Result run_simplex(const L1Problem& problem, L1Workspace& workspace) {

@@ -54,9 +54,9 @@ struct L1Workspace {
     double side;  // +1 or -1: which part of the variable is basic
     bool costs;   // whether that part counts in the objective
     /// By these sizes what rounding leaves in a row is told from what it holds: the largest of
-    /// the entries as given, rescaled with the row, and the largest value that has gone into the
-    /// value.
+    /// the entries as given and the value as given, both rescaled with the row.
     double size;
+    double floor;  // the least entry of that size that is no rounding
     double value_size;
   };
   /// Where a basic variable reaches zero as the entering one grows.

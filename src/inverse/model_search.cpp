@@ -140,15 +140,17 @@ class ModelSearch {
     return false;
   }
 
-  /// The members that the subset just solved makes use of. One with a negligible share stays if the
-  /// balance of a trace element can't close without it.
+  /// The members that the subset just solved makes use of, left solved by themselves, so that the
+  /// model shows its own transfers and no trace of a member that it does without. One with a
+  /// negligible share stays if the balance of a trace element can't close without it.
   ModelMask working_members(ModelMask mask) {
     const ModelMask major = members_above(mask, NO_TRANSFER);
     const ModelMask all = members_above(mask, std::min(problem_.tolerance, NO_TRANSFER));
-    if (major == all) return major;
-    const bool major_suffice = solver_.solve_with_mask(major);
+    if (major == mask) return mask;
+    if (solver_.solve_with_mask(major)) return major;
+    if (all != major && all != mask && solver_.solve_with_mask(all)) return all;
     solver_.solve_with_mask(mask);
-    return major_suffice ? major : all;
+    return mask;
   }
 
   ModelMask members_above(ModelMask mask, double limit) const {

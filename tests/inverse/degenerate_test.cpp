@@ -304,6 +304,79 @@ TEST(InverseDegenerate, DegeneratePivotsDoNotCycle) {
   EXPECT_FALSE(models_of(run).empty());
 }
 
+/// Three waters, of which the last is nearly the first diluted, with a little of the second.
+const std::string CHLORIDE_WATERS = R"(
+SOLUTION 1
+    -units mol/kgw
+    -water 1
+    -pH 7 charge
+    -temp 25
+    Ca 0.00178552150581796
+    Cl 0.00923571203380262
+    K 0.00215148210930116
+    Mg 0.00112689165753734
+    Na 0.00103268984278894
+    S(6) 0.000546075877075461
+    Sr 0.000659432754576422
+SOLUTION 2
+    -units mol/kgw
+    -water 0.700794165673145
+    -pH 7 charge
+    -temp 25
+    Cl 0.000648002831329023
+    K 0.000437396489840563
+    Mg 0.000306965081741351
+    Na 0.00011485647165769
+    S(6) 0.000259090146825966
+SOLUTION 3
+    -units mol/kgw
+    -water 0.944606740144289
+    -pH 7 charge
+    -temp 25
+    Ca 0.00155458167323683
+    Cl 0.00812496927225105
+    K 0.00192977766920689
+    Mg 0.0010959732702103
+    Na 0.00091397593904638
+    S(6) 0.000584088655896879
+    Sr 0.00057414154444864
+INVERSE_MODELING 1
+    -solutions 1 2 3
+    -uncertainty 0.1
+    -range
+    -balances
+        Ca
+        Cl
+        K
+        Mg
+        Na
+        S
+        Sr
+    -phases
+        Halite precipitate
+        Epsomite 
+        Bischofite 
+)";
+
+TEST(InverseDegenerate, EachModelShowsTheTransfersOfItsOwnSolveWithinItsRanges) {
+  TestRun run;
+  run.simulate(SALTS + CHLORIDE_WATERS + SELECT_MODELS);
+  const std::vector<ModelRow> models = models_of(run);
+  EXPECT_GT(models.size(), 3U);
+  for (ModelRow model : models) {
+    for (const auto& [heading, value] : ModelRow(model)) {
+      if (heading.ends_with(" min") || heading.ends_with(" max") || heading.starts_with("Sum") ||
+          heading == "MaxFracErr") {
+        continue;
+      }
+      // A member that the model does without has no trace left.
+      EXPECT_FALSE(value != 0 && std::abs(value) < 1e-9) << heading;
+      EXPECT_GE(value, model[heading + " min"] - 1e-12) << heading;
+      EXPECT_LE(value, model[heading + " max"] + 1e-12) << heading;
+    }
+  }
+}
+
 /// A water of whole tenths of mmol/kgw, neutral by construction, and a final water made from it by
 /// dissolving and precipitating known amounts of neutral salts and carbon dioxide, in the same mass
 /// of water. With the known transfers every balance closes exactly, so the best model needs no

@@ -244,6 +244,21 @@ TEST(Inverse, WhatCannotBeSetUpEndsTheRun) {
   }
 }
 
+// The search polls for an interrupt at every solve and every few thousand sets that it passes
+// over, so the polls count its work without a clock.
+TEST(Inverse, TheSearchPassesOverTheSetsThatItsModelsSettle) {
+  // Any one of the copies of halite is a minimal model, and nothing else is one.
+  std::string problem = SALT_WATERS + "-minimal; -phases";
+  for (int i = 0; i < 26; ++i) problem += "\nHalite";
+  TestRun run("aquifer.txt");
+  int polls = 0;
+  run.hooks.poll_interrupt = [&] { ++polls; };
+  run.simulate(problem);
+  EXPECT_THAT(run.out.report(), HasSubstr("Number of minimal models found: 26\n"));
+  // Of the 2^26 sets, a few hundred are solved.
+  EXPECT_LT(polls, 1000);
+}
+
 TEST(Inverse, ALongSearchCanBeInterrupted) {
   std::string problem = SALT_WATERS + "-phases";
   for (int i = 0; i < 30; ++i) problem += "\nHalite";

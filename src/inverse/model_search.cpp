@@ -1,7 +1,6 @@
 #include "inverse/model_search.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "inverse/model_report.h"
 #include "store/headings.h"
@@ -31,42 +30,16 @@ class MaskList {
   bool has_subset_of(ModelMask mask) const {
     return std::ranges::any_of(masks_, [=](ModelMask other) { return is_subset(other, mask); });
   }
+  const std::vector<ModelMask>& masks() const { return masks_; }
 
  private:
   std::vector<ModelMask> masks_;
 };
 
-/// The choices of `size` out of `count` members, in lexicographic order.
-class Combinations {
- public:
-  Combinations(int size, int count) : chosen_(size), count_(count) {
-    std::iota(chosen_.begin(), chosen_.end(), 0);
-  }
-
-  ModelMask mask() const {
-    ModelMask bits = 0;
-    for (const int member : chosen_) bits |= member_bit(member);
-    return bits;
-  }
-
-  bool advance() {
-    const int size = isize(chosen_);
-    for (int i = size - 1; i >= 0; --i) {
-      if (chosen_[i] == count_ - size + i) continue;
-      std::iota(chosen_.begin() + i, chosen_.end(), chosen_[i] + 1);
-      return true;
-    }
-    return false;
-  }
-
- private:
-  std::vector<int> chosen_;
-  int count_;
-};
-
 /// Feasibility is monotone: what a set of members cannot explain, no subset of it can, and no
 /// subset of a minimal model is feasible. The search solves only the subsets that neither rule
-/// settles.
+/// settles, and passes over whole branches of subsets that they settle, so that its work follows
+/// the sets that it solves.
 class ModelSearch {
  public:
   ModelSearch(Store& store, const InverseProblem& problem, const Tableau& tableau,
@@ -113,19 +86,45 @@ class ModelSearch {
   }
 
  private:
-  /// Answers whether every subset with that many phases was known to be infeasible.
+  /// Visits the sets of that many phases with the solutions, in lexicographic order of the phases.
+  /// Answers whether every one was known to be infeasible.
   bool visit_subsets(ModelMask solutions, int size) {
-    bool all_pruned = true;
-    Combinations phases(size, problem_.count_phases());
-    do {
-      if (++subsets_visited_ % SUBSETS_PER_POLL == 0) store_.hooks.poll_interrupt();
-      const ModelMask mask = solutions | phases.mask();
-      if (infeasible_.has_superset_of(mask) || minimal_.has_superset_of(mask)) continue;
-      all_pruned = false;
-      if (problem_.def.minimal && minimal_.has_subset_of(mask)) continue;
-      if (is_feasible(mask)) take_model(working_members(mask));
-    } while (phases.advance());
-    return all_pruned;
+    all_pruned_ = true;
+    visit_branch(solutions, 0, size);
+    return all_pruned_;
+  }
+
+  /// The sets that add `left` phases, from `next` on, to those chosen.
+  void visit_branch(ModelMask chosen, int next, int left) {
+    if (++subsets_visited_ % SUBSETS_PER_POLL == 0) store_.hooks.poll_interrupt();
+    const ModelMask open = member_bit(problem_.count_phases()) - member_bit(next);
+    if (is_settled(chosen, open, left)) return;
+    // Under `minimal` a set that holds a minimal model is not solved; it only tells that not every
+    // set of this size was infeasible.
+    const bool holds_minimal = problem_.def.minimal && minimal_.has_subset_of(chosen);
+    if (holds_minimal && !all_pruned_) return;
+    if (left == 0) {
+      all_pruned_ = false;
+      if (!holds_minimal && is_feasible(chosen)) take_model(working_members(chosen));
+      return;
+    }
+    for (int phase = next; phase + left <= problem_.count_phases(); ++phase) {
+      visit_branch(chosen | member_bit(phase), phase + 1, left - 1);
+    }
+  }
+
+  /// Whether every set of the branch is a subset of an infeasible set or of a minimal model, as
+  /// far as each of those alone tells, or for the last phase to choose all together.
+  bool is_settled(ModelMask chosen, ModelMask open, int left) const {
+    ModelMask reach = 0;
+    for (const MaskList* list : {&infeasible_, &minimal_}) {
+      for (const ModelMask mask : list->masks()) {
+        if (!is_subset(chosen, mask)) continue;
+        if (left == 0 || is_subset(open, mask)) return true;
+        reach |= mask;
+      }
+    }
+    return left == 1 && is_subset(open, reach);
   }
 
   bool is_feasible(ModelMask mask) {
@@ -140,15 +139,17 @@ class ModelSearch {
     return false;
   }
 
-  /// The members that the subset just solved makes use of. One with a negligible share stays if the
-  /// balance of a trace element can't close without it.
+  /// The members that the subset just solved makes use of, left solved by themselves, so that the
+  /// model shows its own transfers and no trace of a member that it does without. One with a
+  /// negligible share stays if the balance of a trace element can't close without it.
   ModelMask working_members(ModelMask mask) {
     const ModelMask major = members_above(mask, NO_TRANSFER);
     const ModelMask all = members_above(mask, std::min(problem_.tolerance, NO_TRANSFER));
-    if (major == all) return major;
-    const bool major_suffice = solver_.solve_with_mask(major);
+    if (major == mask) return mask;
+    if (solver_.solve_with_mask(major)) return major;
+    if (all != major && all != mask && solver_.solve_with_mask(all)) return all;
     solver_.solve_with_mask(mask);
-    return major_suffice ? major : all;
+    return mask;
   }
 
   ModelMask members_above(ModelMask mask, double limit) const {
@@ -243,6 +244,7 @@ class ModelSearch {
   MaskList infeasible_;
   MaskList minimal_;
   unsigned subsets_visited_ = 0;
+  bool all_pruned_ = true;  // of the size being visited
   int subsets_solved_ = 0;
 };
 

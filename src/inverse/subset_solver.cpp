@@ -113,10 +113,19 @@ void SubsetSolver::range(ModelMask mask) {
     } else if (has_member(mask, owner_[column])) {
       least = extreme(column, -limit, mask);
       greatest = extreme(column, limit, mask);
+      // A range that lies wholly beyond a target has only its near end there. Its far end is
+      // sought as far beyond that as the targets are apart.
+      if (is_beyond(-least, limit)) least = extreme(column, least - 2 * limit, mask);
+      if (is_beyond(greatest, limit)) greatest = extreme(column, greatest + 2 * limit, mask);
     } else {
       least = greatest = 0;
     }
   }
+}
+
+/// Whether a value that was sought at a target lies past it, not only by rounding.
+bool SubsetSolver::is_beyond(double value, double target) const {
+  return value - target > problem_.tolerance * std::max(1.0, std::abs(target));
 }
 
 /// The feasible value of a column that is nearest to a target.

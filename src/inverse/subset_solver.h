@@ -41,6 +41,7 @@ class SubsetSolver {
   /// `whole_solution` is the one whose fraction the problem fixes at 1.
   L1Result solve_reduced(int whole_solution, int max_iter);
   double extreme(int column, double target, ModelMask mask);
+  bool is_beyond(double value, double target) const;
 
   void trace_subset() const;
   void trace_range_problem() const;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "numerics/blocks.h"
 
@@ -115,7 +116,8 @@ class Simplex {
     L1Result result;
     result.kode = minimise(Stage::feasibility);
     if (result.kode == L1Status::optimal) {
-      result.kode = objective() > toler_ ? L1Status::infeasible : minimise(Stage::optimisation);
+      result.kode = is_significant(objective(), objective_size()) ? L1Status::infeasible
+                                                                  : minimise(Stage::optimisation);
     }
     result.iter = pivots_;
     result.error = write_solution();
@@ -148,8 +150,27 @@ class Simplex {
     for (int i = 0; i < count_rows_; ++i, given += n_ + 2, entries += stride_) {
       block_at(entries + n_ + 1 - stride_) = Block{};
       copy_short(given, n_ + 1, entries);
-      rows_[i] = {entries, n_ + i, ranges_[n_ + i], side_of(entries[n_]), false};
+      const double value = entries[n_];
+      const double size = largest_entry(entries);
+      total_size_ += size;
+      rows_[i] = {entries, n_ + i, ranges_[n_ + i], side_of(value),
+                  false,   size,   floor_for(size), std::abs(value)};
     }
+  }
+
+  /// Of the entries before column n, in whole blocks, with column n and the padding counted as 0.
+  double largest_entry(double* entries) const {
+    const double value = std::exchange(entries[n_], 0);
+    Block largest = Block{};
+    for_blocks([&](std::ptrdiff_t column) {
+      const Block block = block_at(entries + column);
+      const Block magnitude = block < 0 ? -block : block;
+      largest = magnitude > largest ? magnitude : largest;
+    });
+    entries[n_] = value;
+    double size = largest[0];
+    for (int i = 1; i < BLOCK_SIZE; ++i) size = largest[i] > size ? largest[i] : size;
+    return size;
   }
 
   /// Whether a part of a variable counts in the objective.
@@ -230,7 +251,8 @@ class Simplex {
       }
       pivot(*row, *entering);
       ++pivots_;
-      // Only a step of zero leaves the objective where it was.
+      // Only a step of zero leaves the objective where it was, since a gain that is only rounding
+      // never enters.
       stalled = step > 0 ? 0 : stalled + 1;
       bland_ = stalled >= MAX_STALLED_PIVOTS;
     }
@@ -263,6 +285,15 @@ class Simplex {
     double best_gain = most[0];
     for (int i = 1; i < BLOCK_SIZE; ++i) best_gain = most[i] > best_gain ? most[i] : best_gain;
     if (!(best_gain > toler_)) return std::nullopt;
+    // A gain is summed over the rows in the objective, and what rounding leaves of it grows with
+    // their sizes. Those of all rows bound them, so the sum is seldom needed.
+    gain_floor_ = floor_for(total_size_);
+    if (bland_ || !(best_gain > gain_floor_)) {
+      double size = 0;
+      for (const Row& row : active_rows()) size += row.costs ? row.size : 0;
+      gain_floor_ = floor_for(size);
+      if (!(best_gain > gain_floor_)) return std::nullopt;
+    }
     int best = first_;
     if (!bland_) {
       // The first column of the largest gain.
@@ -270,9 +301,9 @@ class Simplex {
       while (*gain != best_gain) ++gain;
       best = int(gain - gains_);
     } else {
-      while (!(gains_[best] > toler_)) ++best;
+      while (!(gains_[best] > gain_floor_)) ++best;
       for (int j = best + 1; j < n_; ++j) {
-        if (gains_[j] > toler_ && column_variables_[j] < column_variables_[best]) best = j;
+        if (gains_[j] > gain_floor_ && column_variables_[j] < column_variables_[best]) best = j;
       }
     }
     return Entering{best, side_of(slopes_[best]), gains_[best]};
@@ -282,10 +313,11 @@ class Simplex {
   /// as soon as a column would move it.
   Row* pinned_row(int column) const {
     Row* pinned = nullptr;
-    double largest = toler_;
+    double largest = 0;
     for (Row& row : active_rows()) {
-      if (std::abs(row.entries[column]) > largest && forbids(row.range, row.side)) {
-        largest = std::abs(row.entries[column]);
+      const double entry = std::abs(row.entries[column]);
+      if (entry > largest && entry > row.floor && forbids(row.range, row.side)) {
+        largest = entry;
         pinned = &row;
       }
     }
@@ -306,7 +338,7 @@ class Simplex {
     nearest = BARRED;
     for (Row& row : active_rows()) {
       const double rate = row.side * entering.side * row.entries[entering.column];
-      if (rate > toler_ && (stage_ == Stage::optimisation || row.range != Range::free)) {
+      if (rate > row.floor && (stage_ == Stage::optimisation || row.range != Range::free)) {
         const double ratio = std::max(row.side * row.entries[n_], 0.0) / rate;
         nearest = std::min(nearest, ratio);
         *end++ = {ratio, rate, &row};
@@ -363,12 +395,16 @@ class Simplex {
   }
 
   /// The first breakpoint of the group whose pivot is not much smaller than the largest (threshold
-  /// pivoting) or, under Bland's rule, the one of the first variable among those.
+  /// pivoting) or, under Bland's rule, the one of the first variable of the whole group: a row
+  /// passed over there may let the pivots cycle.
   const Breakpoint* leaving_row(const Breakpoint* end, double reach, double largest) const {
     const Breakpoint* chosen = nullptr;
     for (const Breakpoint* point = breakpoints_; point != end; ++point) {
-      if (point->ratio > reach || point->rate < PIVOT_SHARE * largest) continue;
-      if (!bland_) return point;
+      if (point->ratio > reach) continue;
+      if (!bland_) {
+        if (point->rate < PIVOT_SHARE * largest) continue;
+        return point;
+      }
       if (!chosen || point->row->variable < chosen->row->variable) chosen = point;
     }
     return chosen;
@@ -401,10 +437,15 @@ class Simplex {
   /// Solves the pivot row for the variable of column j and substitutes it in the other rows. The
   /// column goes to another variable, whose entries are `own_entry` and `other_entry(row)`.
   template <class OtherEntry>
-  void eliminate(const Row& solved, int j, double own_entry, OtherEntry other_entry) const {
+  void eliminate(Row& solved, int j, double own_entry, OtherEntry other_entry) {
     double* const pivot_row = solved.entries;
     const double element = pivot_row[j];
     pivot_row[j] = own_entry;
+    total_size_ -= solved.size;
+    solved.size = std::max(solved.size, std::abs(own_entry)) / std::abs(element);
+    solved.floor = floor_for(solved.size);
+    total_size_ += solved.size;
+    solved.value_size /= std::abs(element);
     if (count_blocks() > GROUP_BLOCKS) {
       for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
       substitute(solved, j, other_entry, [&](double* entries, double factor) {
@@ -443,6 +484,7 @@ class Simplex {
 
   /// A free unknown never leaves the basis. Its row is kept with the variables that it refers to.
   void set_aside(Row& row) {
+    total_size_ -= row.size;
     const std::ptrdiff_t position = active_ - rows_;
     solved_first_[position] = first_;
     copy_short(column_variables_ + first_, n_ - first_, solved_columns_ + position * n_ + first_);
@@ -468,6 +510,18 @@ class Simplex {
     }
     return sum;
   }
+
+  /// What rounding may have left in the objective.
+  double objective_size() const {
+    double size = 0;
+    for (const Row& row : active_rows()) size += row.costs ? row.value_size : 0;
+    return size;
+  }
+
+  /// Below this, a number that is made of numbers up to `size` is rounding. The tolerance is
+  /// absolute for numbers up to 1 and relative beyond.
+  double floor_for(double size) const { return toler_ * std::max(1.0, size); }
+  bool is_significant(double value, double size) const { return value > floor_for(size); }
 
   /// Answers the sum of the absolute L1 residuals.
   double write_solution() const {
@@ -517,6 +571,8 @@ class Simplex {
   bool any_pinned_ = false;
   bool bland_ = false;
   int pivots_ = 0;
+  double gain_floor_ = 0;  // the least gain that is no rounding, when a column was last chosen
+  double total_size_ = 0;  // of the rows in use
 };
 
 LUMIVO_WIDEST_VECTORS L1Result run_simplex(const L1Problem& problem, L1Workspace& workspace) {

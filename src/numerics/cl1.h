@@ -20,9 +20,9 @@ struct L1Problem {
   bool sign_constraints = false;
   std::span<double> x;    // n; receives the solution
   std::span<double> res;  // k + l + m; receives the residuals
-  double toler = 0;       // magnitudes up to this count as zero
-  int max_iter = 0;       // pivots
-  bool check = false;     // verify the constraints afterwards
+  double toler = 0;    // magnitudes up to this, or this share of their rows' sizes, count as zero
+  int max_iter = 0;    // pivots
+  bool check = false;  // verify the constraints afterwards
 };
 
 enum class L1Status { optimal, infeasible, rounding, iteration_limit };
@@ -53,6 +53,11 @@ struct L1Workspace {
     Range range;  // of the variable
     double side;  // +1 or -1: which part of the variable is basic
     bool costs;   // whether that part counts in the objective
+    /// By these sizes what rounding leaves in a row is told from what it holds: the largest of
+    /// the entries as given and the value as given, both rescaled with the row.
+    double size;
+    double floor;  // the least entry of that size that is no rounding
+    double value_size;
   };
   /// Where a basic variable reaches zero as the entering one grows.
   struct Breakpoint {

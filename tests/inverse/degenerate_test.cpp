@@ -1,5 +1,8 @@
+#include <array>
+#include <cmath>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -299,6 +302,159 @@ TEST(InverseDegenerate, DegeneratePivotsDoNotCycle) {
   TestRun run;
   EXPECT_EQ(run.try_simulate(SALTS + SULFATE_WATERS + SELECT_MODELS), 0) << run.out.errors();
   EXPECT_FALSE(models_of(run).empty());
+}
+
+/// Three waters, of which the last is nearly the first diluted, with a little of the second.
+const std::string CHLORIDE_WATERS = R"(
+SOLUTION 1
+    -units mol/kgw
+    -water 1
+    -pH 7 charge
+    -temp 25
+    Ca 0.00178552150581796
+    Cl 0.00923571203380262
+    K 0.00215148210930116
+    Mg 0.00112689165753734
+    Na 0.00103268984278894
+    S(6) 0.000546075877075461
+    Sr 0.000659432754576422
+SOLUTION 2
+    -units mol/kgw
+    -water 0.700794165673145
+    -pH 7 charge
+    -temp 25
+    Cl 0.000648002831329023
+    K 0.000437396489840563
+    Mg 0.000306965081741351
+    Na 0.00011485647165769
+    S(6) 0.000259090146825966
+SOLUTION 3
+    -units mol/kgw
+    -water 0.944606740144289
+    -pH 7 charge
+    -temp 25
+    Ca 0.00155458167323683
+    Cl 0.00812496927225105
+    K 0.00192977766920689
+    Mg 0.0010959732702103
+    Na 0.00091397593904638
+    S(6) 0.000584088655896879
+    Sr 0.00057414154444864
+INVERSE_MODELING 1
+    -solutions 1 2 3
+    -uncertainty 0.1
+    -range
+    -balances
+        Ca
+        Cl
+        K
+        Mg
+        Na
+        S
+        Sr
+    -phases
+        Halite precipitate
+        Epsomite 
+        Bischofite 
+)";
+
+TEST(InverseDegenerate, EachModelShowsTheTransfersOfItsOwnSolveWithinItsRanges) {
+  TestRun run;
+  run.simulate(SALTS + CHLORIDE_WATERS + SELECT_MODELS);
+  const std::vector<ModelRow> models = models_of(run);
+  EXPECT_GT(models.size(), 3U);
+  for (ModelRow model : models) {
+    for (const auto& [heading, value] : ModelRow(model)) {
+      if (heading.ends_with(" min") || heading.ends_with(" max") || heading.starts_with("Sum") ||
+          heading == "MaxFracErr") {
+        continue;
+      }
+      // A member that the model does without has no trace left.
+      EXPECT_FALSE(value != 0 && std::abs(value) < 1e-9) << heading;
+      EXPECT_GE(value, model[heading + " min"] - 1e-12) << heading;
+      EXPECT_LE(value, model[heading + " max"] + 1e-12) << heading;
+    }
+  }
+}
+
+/// A water of whole tenths of mmol/kgw, neutral by construction, and a final water made from it by
+/// dissolving and precipitating known amounts of neutral salts and carbon dioxide, in the same mass
+/// of water. With the known transfers every balance closes exactly, so the best model needs no
+/// adjustment.
+struct SaltProblem {
+  std::string text;
+  std::vector<double> transfers;  // mmol/kgw of each phase, as SALT_NAMES orders them
+};
+
+constexpr int COUNT_ELEMENTS = 7;  // Na, K, Ca, Mg, Cl, S(6), C(4)
+const char* const SALT_NAMES[] = {"Halite",     "Sylvite", "Anhydrite", "Bischofite",
+                                  "Thenardite", "Calcite", "CO2(g)"};
+/// The moles of each element in each phase.
+constexpr double SALT_ELEMENTS[][COUNT_ELEMENTS] = {
+    {1, 0, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0, 0}, {0, 0, 1, 0, 0, 1, 0}, {0, 0, 0, 1, 2, 0, 0},
+    {2, 0, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 0, 1}};
+
+SaltProblem random_salt_problem(std::mt19937& random, double water) {
+  const auto tenths = [&](int low, int high) { return 0.1 * (low + int(random() % (high - low))); };
+  using Water = std::array<double, COUNT_ELEMENTS>;
+  Water first = {tenths(1, 50), tenths(1, 20), tenths(1, 30), tenths(1, 30), 0, 0, tenths(5, 40)};
+  first[5] = tenths(1, int(10 * std::min(first[2], first[3])) + 1);
+  // Bicarbonate makes up what the strong anions leave of the charge.
+  const double alkalinity = tenths(1, int(10 * std::min(first[6], first[0] + first[1])) + 1);
+  first[4] = first[0] + first[1] + 2 * first[2] + 2 * first[3] - 2 * first[5] - alkalinity;
+  SaltProblem made;
+  Water last = first;
+  for (const auto& salt : SALT_ELEMENTS) {
+    // Up to a fifth of what the water holds of the scarcest part of the phase may leave.
+    double scarcest = HUGE_VAL;
+    for (int e = 0; e < COUNT_ELEMENTS; ++e) {
+      if (salt[e] > 0) scarcest = std::min(scarcest, first[e] / salt[e]);
+    }
+    const double transfer = std::round(10 * scarcest * (tenths(0, 12) - 0.2)) / 10;
+    made.transfers.push_back(transfer);
+    for (int e = 0; e < COUNT_ELEMENTS; ++e) last[e] += transfer * salt[e];
+  }
+  const auto water_text = [&](int number, const Water& c) {
+    return sformat(
+        "SOLUTION %d\n -units mmol/kgw; -water %g; pH 7 charge; pe 8\n"
+        " Na %.10g; K %.10g; Ca %.10g; Mg %.10g; Cl %.10g; S(6) %.10g; C(4) %.10g\n",
+        number, water, c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+  };
+  made.text = R"(PHASES
+    Sylvite; KCl = K+ + Cl-; -log_k 0.9
+    Bischofite; MgCl2 = Mg+2 + 2Cl-; -log_k 4.5
+    Thenardite; Na2SO4 = 2Na+ + SO4-2; -log_k -0.2
+)" + water_text(1, first) +
+              water_text(2, last) +
+              "INVERSE_MODELING; -solutions 1 2; -uncertainty 0.02; -mineral_water false\n"
+              " -balances Na; K; Ca; Mg; Cl; S; C; pH 0.02\n -phases";
+  for (const char* salt : SALT_NAMES) made.text += sformat(" %s;", salt);
+  made.text += "\n";
+  return made;
+}
+
+TEST(InverseDegenerate, TheModelsDoNotDependOnTheMassOfWater) {
+  for (const double water : {1.0, 1e3, 1e5}) {
+    SCOPED_TRACE(water);
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 150; ++trial) {
+      SCOPED_TRACE(trial);
+      const SaltProblem problem = random_salt_problem(random, water);
+      TestRun run;
+      const bool solved = run.try_simulate(problem.text + SELECT_MODELS) == 0;
+      EXPECT_TRUE(solved) << problem.text << run.out.errors();
+      const std::vector<ModelRow> models = solved ? models_of(run) : std::vector<ModelRow>();
+      EXPECT_FALSE(solved && models.empty()) << problem.text;
+      if (models.empty()) continue;
+      ModelRow model = models.front();
+      EXPECT_NEAR(model["Sum_resid"], 0, 1e-6) << problem.text;
+      EXPECT_NEAR(model["Soln 1"], 1, 1e-6);
+      for (std::size_t p = 0; p < std::size(SALT_NAMES); ++p) {
+        EXPECT_NEAR(model[SALT_NAMES[p]], problem.transfers[p] * 1e-3 * water, 1e-8 * water)
+            << SALT_NAMES[p];
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -100,6 +100,34 @@ TEST(Inverse, RangesAndQualityFollowFromTheUncertainties) {
   EXPECT_NEAR(model["MaxFracErr"], 1, 1e-5);
 }
 
+TEST(Inverse, ARangeIsWholeWhereverItLies) {
+  // Halite alone takes a mmol/kgw of sodium chloride to b: with 2 % on each amount and the water
+  // fixed, its transfer is b - a, give or take 0.02 (a + b), times the mass of water.
+  struct Case {
+    double first, last, water;
+  };
+  for (const auto& [first, last, water] : {Case{1, 3, 1}, Case{1, 3, 2e5}, Case{1, 3, 1e6},
+                                           Case{3, 1, 1e6}, Case{1, 3, 5e5}, Case{2, 2.5, 8e6}}) {
+    SCOPED_TRACE(water);
+    TestRun run;
+    run.simulate(SELECT_MODELS +
+                 sformat("SOLUTION 1; -water %g; pH 7 charge; Na %g; Cl %g\n"
+                         "SOLUTION 2; -water %g; pH 7 charge; Na %g; Cl %g\n"
+                         "INVERSE_MODELING; -balances Na; Cl; -uncertainty 0.02; -range\n"
+                         "-phases Halite\n",
+                         water, first, first, water, last, last));
+    ModelRow model = models_of(run).at(0);
+    const double moles = 1e-3 * water;
+    EXPECT_NEAR(model["Halite"], (last - first) * moles, 1e-6 * moles);
+    // The range is sought toward -1000 and 1000 mol, which cuts off what passes them.
+    const double least = (last - first - 0.02 * (first + last)) * moles;
+    const double most = (last - first + 0.02 * (first + last)) * moles;
+    const double limit = least < 1000 && most > 1000 ? 1000 : most;
+    EXPECT_NEAR(model["Halite min"], least, 1e-6 * moles);
+    EXPECT_NEAR(model["Halite max"], limit, 1e-6 * moles);
+  }
+}
+
 TEST(Inverse, TheAnswerScalesWithTheMassOfTheWaters) {
   // The cations are in excess, and with exact cations only carbon and pH can make up for that.
   const auto model_with = [](const std::string& water, const std::string& ph_uncertainty) {
@@ -214,6 +242,21 @@ TEST(Inverse, WhatCannotBeSetUpEndsTheRun) {
     EXPECT_GT(run.try_simulate(problem), 0) << message;
     EXPECT_THAT(run.out.errors(), HasSubstr(message));
   }
+}
+
+// The search polls for an interrupt at every solve and every few thousand sets that it passes
+// over, so the polls count its work without a clock.
+TEST(Inverse, TheSearchPassesOverTheSetsThatItsModelsSettle) {
+  // Any one of the copies of halite is a minimal model, and nothing else is one.
+  std::string problem = SALT_WATERS + "-minimal; -phases";
+  for (int i = 0; i < 26; ++i) problem += "\nHalite";
+  TestRun run("aquifer.txt");
+  int polls = 0;
+  run.hooks.poll_interrupt = [&] { ++polls; };
+  run.simulate(problem);
+  EXPECT_THAT(run.out.report(), HasSubstr("Number of minimal models found: 26\n"));
+  // Of the 2^26 sets, a few hundred are solved.
+  EXPECT_LT(polls, 1000);
 }
 
 TEST(Inverse, ALongSearchCanBeInterrupted) {

@@ -246,6 +246,43 @@ TEST(Cl1, ReachesTheBestVertexOfDegenerateAndBadlyScaledProblems) {
   EXPECT_LT(infeasible, 1350);
 }
 
+/// Equalities of very different sizes meet at a point of small whole numbers, and bounds repeat
+/// some of them, each at a size of its own: elimination leaves rounding where the bounds were. The
+/// fitted rows pass through the point too, so the best sum is 0.
+TEST(Cl1, LeavesWhatRoundingLeftOfEliminatedRowsAlone) {
+  std::mt19937 random(4);
+  const auto pick = [&](int low, int high) { return low + int(random() % (high - low + 1)); };
+  constexpr int N = 4;
+  L1Workspace workspace;
+  for (int trial = 0; trial < 3000; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<double> point(N);
+    std::ranges::generate(point, [&] { return pick(-3, 3); });
+    const auto row_through_point = [&](double size) {
+      std::vector<double> row(N + 1);
+      std::generate_n(row.begin(), N, [&] { return pick(-3, 3) * size; });
+      row[N] = std::inner_product(point.begin(), point.end(), row.begin(), 0.0);
+      return row;
+    };
+    Problem problem{.n = N, .toler = 1e-10};
+    for (int i = pick(1, 3); i > 0; --i) problem.fit.push_back(row_through_point(1));
+    for (int i = pick(2, 3); i > 0; --i) {
+      problem.equalities.push_back(row_through_point(pick(1, 999) * std::exp2(pick(0, 14))));
+    }
+    for (int i = pick(1, 3); i > 0; --i) {
+      std::vector<double> bound = problem.equalities[pick(0, 1)];
+      const double scale = pick(1, 999) * std::exp2(pick(-16, 0)) * (pick(0, 1) ? 1 : -1);
+      for (double& entry : bound) entry *= scale;
+      problem.inequalities.push_back(bound);
+    }
+    problem.x_signs.assign(N, 0);
+    problem.fit_signs.assign(problem.fit.size(), 0);
+    const Answer answer = solve(problem, workspace);
+    ASSERT_EQ(answer.kode, L1Status::optimal);
+    EXPECT_NEAR(answer.error, 0, 1e-9);
+  }
+}
+
 struct KnownOptimum {
   const char* name;
   Problem problem;

@@ -103,7 +103,41 @@ TEST(Isotopes, RatioOfOneSolutionIsNotShownForTheNext) {
   TestRun run("tracers.txt");
   run.simulate(chlorine("permil 0.25") + water(200) +
                "SOLUTION 2\nNa 1\nCl 1\nSELECTED_OUTPUT\n-isotopes Heavy_share\n");
-  EXPECT_THAT(run.selected("I_Heavy_share"), ElementsAre(200, 0));
+  EXPECT_THAT(run.selected("I_Heavy_share"), ElementsAre(200, -1000));
+}
+
+TEST(Isotopes, OneThatASolutionDoesNotListIsAbsentInItsOwnUnits) {
+  // A ratio of 0 is -1000 permil, and 0 in the other units.
+  const std::pair<const char*, double> cases[] = {
+      {"permil 0.25", -1000}, {"pct 0.25", 0}, {"pmc 0.25", 0}, {"tu 1e-6", 0}};
+  for (const auto& [units, absent] : cases) {
+    TestRun run("tracers.txt");
+    // With a second isotope in the water, the report lists the first beside it.
+    run.simulate(chlorine(units) + R"(
+      SOLUTION_MASTER_SPECIES
+        [36Cl] [36Cl]- 0 36 36
+      SOLUTION_SPECIES
+        [36Cl]- = [36Cl]-
+        -log_k 0
+      ISOTOPES
+        Cl
+        -isotope [36Cl] pct 1e-12
+      SELECTED_OUTPUT
+        -isotopes Heavy_share
+      SOLUTION 1
+        Na 1
+        Cl 1
+        [36Cl] 50
+      END
+      MIX 1
+        1 1
+      )");
+    EXPECT_THAT(run.selected("I_Heavy_share"), ElementsAre(absent, DoubleNear(absent, 1e-9)))
+        << units;
+    EXPECT_THAT(run.out.report(),
+                HasSubstr(sformat("    [37Cl]\t 0.00000e+00\t 0.00000e+00\t%12.5e\t", absent)))
+        << units;
+  }
 }
 
 TEST(Isotopes, ReportShowsTheInputFirstAndCalculatedRatiosAfterAReaction) {

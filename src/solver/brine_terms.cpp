@@ -64,7 +64,7 @@ void select_solutes(const BrineParams& params, BrineWork& work) {
   work.chloride = -1;
   for (int i = 0; i < isize(params.spec); ++i) {
     Species* species = params.spec[i];
-    const bool in_model = species->in_model && species->is_solute();
+    const bool in_model = species->in_model && species->is_solute() && !species->isotopic_water;
     if (!in_model && i != reference) continue;
     if (i == reference) work.chloride = isize(work.solutes);
     work.solute_of_spec[i] = isize(work.solutes);

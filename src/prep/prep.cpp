@@ -16,6 +16,8 @@ namespace {
 
 /// Ionic strength, activity of water, pH, hydrogen, oxygen and the moles of gas.
 constexpr std::size_t MAX_GENERAL_UNKNOWNS = 6;
+/// Within this many kelvin a solid solution is not prepared again.
+constexpr double SAME_SOLID_SOLUTION_TEMPERATURE = 0.01;
 
 void copy_redox_couples(Database& db, const Solution& solution, Model& model) {
   model.pe_x = solution.pe;
@@ -137,7 +139,7 @@ void k_temp(Store& store, Model& model, double tc) {
   // Even with the same model and temperature, these may be fresh copies of a definition.
   if (SSAssemblage* assemblage = store.use.s_s_assemblage.ptr) {
     for (SS& s_s : assemblage->s_s) {
-      if (tk != s_s.tk) s_s_prep(store.msg, s_s, tk);
+      if (std::abs(tk - s_s.tk) > SAME_SOLID_SOLUTION_TEMPERATURE) s_s_prep(store.msg, s_s, tk);
     }
   }
 }

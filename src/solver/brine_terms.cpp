@@ -42,9 +42,10 @@ void evaluate_parameters(const BrineParams& params, BrineWork& work, double tk) 
   work.kcl_c0 = params.mcc0 ? value(*params.mcc0) : 0;
 }
 
-/// Parameters of a nearby temperature would make the answer depend on what was calculated before.
 bool temperature_has_changed(const System& sys) {
-  return !sys.brine.OTEMP || sys.model.tk_x != *sys.brine.OTEMP;
+  if (!sys.brine.OTEMP) return true;
+  const double change = std::abs(sys.model.tk_x - *sys.brine.OTEMP);
+  return !(sys.db.brine.pitzer_model ? change < SAME_TEMPERATURE : change == 0);
 }
 
 void PTEMP(System& sys, double tk) {

@@ -27,6 +27,12 @@ bool lists_isotope_of(const Database& db, const Solution& solution, const Elemen
   });
 }
 
+/// The ratio, in its units, of an isotope that a solution holds none of: the ratio 0 is -1000
+/// permil.
+double ratio_of_none(const MasterIsotope& isotope) {
+  return units_of(isotope) == IsotopeUnits::permil ? -1000 : 0;
+}
+
 bool is_of_water(const MasterIsotope& isotope) {
   const std::string_view name = isotope.name;
   return name == "H" || name == "O";
@@ -137,7 +143,7 @@ void add_isotopes(System& sys, Solution& solution) {
   for (MasterIsotope* isotope : isotopes) {
     isotope->moles = 0;
     // Otherwise the ratio of an earlier solution would be reported for this one.
-    if (!lists(solution, *isotope)) isotope->ratio = 0;
+    if (!lists(solution, *isotope)) isotope->ratio = ratio_of_none(*isotope);
   }
   if (const MasterIsotope* hydrogen = isotopes.search("H")) {
     calculate_isotope_moles(sys, *hydrogen->elt, solution, model.total_h_x);

@@ -145,7 +145,7 @@ ResultTable R_sol_species(const System& sys) {
     if (species.lm > threshold) {
       name[i] = species.name.str();
       molal[i] = species.moles / water;
-      act[i] = under(species.lm + species.lg);
+      act[i] = exp_10(species.lm + species.lg);
     }
   }
 

@@ -11,9 +11,6 @@ namespace {
 
 using Kind = ShapeItem::Kind;
 
-/// Within this many degrees the log Ks are not computed again.
-constexpr double SAME_TEMPERATURE = 0.05;
-
 template <class Enum>
 ShapeItem setting(Kind kind, Enum value) {
   return {.kind = kind, .value = static_cast<double>(value)};
@@ -138,8 +135,8 @@ void snapshot_model_description(Store& store, Model& model) {
 
 bool check_same_model(Store& store, Model& model) {
   const LastModel& last = model.last_model;
-  model.same_temperature =
-      !last.force_prep && std::abs(model.tc_x - last.temperature) < SAME_TEMPERATURE;
+  // Log Ks of a nearby temperature would make the answer depend on what was calculated before.
+  model.same_temperature = !last.force_prep && model.tc_x == last.temperature;
   return !last.force_prep && has_same_masters(store.db) && has_shape(store.use, last);
 }
 

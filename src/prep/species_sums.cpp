@@ -154,7 +154,7 @@ void SpeciesSums::collect_aqueous_balances() {
   if (species_.is_solute()) {
     add_mass_balance_term(model_.charge_balance_unknown, free_amount(), species_.z);
     add_mass_balance_term(model_.alkalinity_unknown, free_amount(), species_.alk);
-    add_mass_balance_term(model_.ah2o_unknown, free_amount(), 1);
+    if (!species_.isotopic_water) add_mass_balance_term(model_.ah2o_unknown, free_amount(), 1);
     add_mass_balance_term(model_.mu_unknown, free_amount(), species_.z * species_.z);
   }
   const Amount total = has_diffuse_layer_ && reacting_
@@ -176,8 +176,8 @@ void SpeciesSums::collect_diffuse_layer_charges() {
 
 void SpeciesSums::collect_hydrogen_and_oxygen(Amount amount) {
   add_mass_balance_term(model_.mass_hydrogen_unknown, amount,
-                        species_.hydrogen - 2 * species_.oxygen);
-  add_mass_balance_term(model_.mass_oxygen_unknown, amount, species_.oxygen);
+                        species_.hydrogen_beyond_water() - 2 * species_.oxygen_beyond_water());
+  add_mass_balance_term(model_.mass_oxygen_unknown, amount, species_.oxygen_beyond_water());
 }
 
 /// Whether the equation of a master's unknown is a balance that this species belongs in.

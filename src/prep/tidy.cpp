@@ -48,6 +48,7 @@ void tidy_database(Database& db, Model& model, const KeywordCounts& keywords,
   tidy_species_definitions(db, poll_interrupt);
   tidy_phase_definitions(db, poll_interrupt);
   mark_minor_isotopes(db);
+  mark_isotopic_waters(db);
   db.list_working_masters();
   model.gfw_water = model.formula_gfw_water = KG_PER_GRAM * compute_gfw(db, "H2O").value_or(0);
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "prep/redox.h"
 #include "prep/tidy_stages.h"
@@ -75,7 +76,44 @@ Isotope make_isotope(Database& db, const Nuclide& nuclide, Master& master, const
           .primary = nuclide.primary};
 }
 
+/// Atoms of hydrogen and of oxygen, of any isotope, in a species made of nothing else.
+struct WaterAtoms {
+  double hydrogen = 0;
+  double oxygen = 0;
+  bool minor = false;
+};
+
+/// The element of water that an element is, or is a minor isotope of; null for any other.
+const Element* element_of_water(const Database& db, const Element& element) {
+  const MasterIsotope* isotope = db.master_isotope.search(element.name);
+  const Element* major =
+      isotope && isotope->minor_isotope && isotope->elt ? isotope->elt : &element;
+  const Master* primary = major->primary;
+  return primary && is_element_of_water(db, *primary) ? major : nullptr;
+}
+
+std::optional<WaterAtoms> water_atoms(const Database& db, const Species& species) {
+  WaterAtoms atoms;
+  for (const EltCoef& entry : species.elts) {
+    const Element* major = element_of_water(db, *entry.element);
+    if (!major) return std::nullopt;
+    atoms.minor = atoms.minor || major != entry.element;
+    (major->primary->species == db.s_h2o ? atoms.oxygen : atoms.hydrogen) += entry.coef;
+  }
+  return atoms;
+}
+
+bool is_isotopic_water(const Database& db, const Species& species) {
+  if (&species == db.s_h2o || species.type != SpeciesType::aqueous || species.z != 0) return false;
+  const std::optional<WaterAtoms> atoms = water_atoms(db, species);
+  return atoms && atoms->minor && atoms->hydrogen == 2 && atoms->oxygen == 1;
+}
+
 }  // namespace
+
+void mark_isotopic_waters(Database& db) {
+  for (Species* species : db.s) species->isotopic_water = is_isotopic_water(db, *species);
+}
 
 void mark_minor_isotopes(Database& db) {
   for (MasterIsotope* isotope : db.master_isotope) {

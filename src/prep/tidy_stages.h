@@ -15,6 +15,8 @@ void tidy_species_definitions(Database& db, const std::function<void()>& poll_in
 void tidy_phase_definitions(Database& db, const std::function<void()>& poll_interrupt);
 
 void mark_minor_isotopes(Database& db);
+/// Marks the species that are water in which minor isotopes stand for hydrogen or oxygen.
+void mark_isotopic_waters(Database& db);
 /// Checks that what ISOTOPE_RATIOS and ISOTOPE_ALPHAS refer to is defined.
 void tidy_isotope_definitions(Database& db);
 /// Spreads the isotope ratios of the new solutions over the valence states of their elements.

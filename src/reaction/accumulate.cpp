@@ -163,13 +163,21 @@ void add_mix(System& sys, const Mix& mix) {
   double positive_sum = 0;
   for (const MixComp& comp : mix.comps) positive_sum += std::max(comp.fraction, 0.0);
 
+  // Heat comes with the water of each member: the temperature is a mean over that water.
+  const double tc = sys.model.tc_x;
+  double heat = 0;   // C kg
+  double water = 0;  // kg
   for (const auto& [n_solution, fraction] : mix.comps) {
     if (const Solution* solution = sys.entities.solution.search(n_solution)) {
       add_solution(sys, *solution, fraction, fraction > 0 ? fraction / positive_sum : 0);
+      if (fraction <= 0) continue;
+      heat += fraction * solution->mass_water * solution->tc;
+      water += fraction * solution->mass_water;
     } else {
       ++sys.msg.input_error;
     }
   }
+  if (water > 0) sys.model.tc_x = tc + heat / water;
 }
 
 void add_exchange(System& sys, const Exchange& exchange) {

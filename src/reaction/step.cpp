@@ -43,7 +43,7 @@ void add_water(System& sys) {
 void retard_heat(System& sys) {
   CellData* cell = heat_retarding_cell(sys);
   if (!cell) return;
-  cell->temp += (sys.model.tc_x - cell->temp) / sys.column.tempr;
+  cell->temp = retarded_temperature(cell->temp, sys.model.tc_x, sys.column.tempr);
   sys.model.tc_x = cell->temp;
 }
 

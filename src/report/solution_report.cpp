@@ -204,7 +204,7 @@ void print_species(System& sys) {
     if (!(species.lm > threshold)) continue;
     const double molality = species.moles / kgw;
     const double la = species.lm + species.lg;
-    msg.report("   %-20s%12.3e%12.3e%10.3f%10.3f%10.3f\n", species.name, molality, under(la),
+    msg.report("   %-20s%12.3e%12.3e%10.3f%10.3f%10.3f\n", species.name, molality, exp_10(la),
                &species == sys.db.s_h2o ? std::log10(molality) : species.lm, la, species.lg);
   }
   msg.report("\n");

@@ -75,8 +75,8 @@ void select_solutes(const BrineParams& params, const Model& model, BrineWork& wo
   std::vector<int>& positions = work.positions;
   positions.clear();
   for (const Species* species : model.s_x) {
-    if (species->in_model && species->is_solute() && species->brine_position >= 0 &&
-        species->brine_position != reference) {
+    if (species->in_model && species->is_solute() && !species->isotopic_water &&
+        species->brine_position >= 0 && species->brine_position != reference) {
       positions.push_back(species->brine_position);
     }
   }
@@ -84,7 +84,7 @@ void select_solutes(const BrineParams& params, const Model& model, BrineWork& wo
   std::ranges::sort(positions);
   for (const int i : positions) {
     Species* species = params.spec[i];
-    const bool in_model = species->in_model && species->is_solute();
+    const bool in_model = species->in_model && species->is_solute() && !species->isotopic_water;
     if (i == reference) work.chloride = isize(work.solutes);
     work.solute_of_spec[i] = isize(work.solutes);
     work.solutes.push_back({.species = species, .z = species->z, .in_model = in_model});

@@ -12,11 +12,11 @@ void sum_solution(System& sys) {
   Model& model = sys.model;
   for (const Species* s : model.s_x) {
     if (s->is_sorbed()) continue;
-    oxygen += s->moles * s->oxygen;
+    oxygen += s->moles * s->oxygen_beyond_water();
     co2 += s->moles * s->co2;
     carbon += s->moles * s->carbon;
     alkalinity += s->moles * s->alk;
-    hydrogen += s->moles * s->hydrogen;
+    hydrogen += s->moles * s->hydrogen_beyond_water();
     charge += s->moles * s->z;
     ions += std::abs(s->moles * s->z);
   }

@@ -49,6 +49,12 @@ struct StagData {
   bool is_first_order() const { return count_stag == 1 && exch_f > 0; }
 };
 
+/// The temperature of a cell, C, once water at `water` C has taken the place of water at `solids` C
+/// among solids that hold `tempr` - 1 times the heat of the water per degree.
+inline double retarded_temperature(double solids, double water, double tempr) {
+  return solids + (water - solids) / tempr;
+}
+
 /// The settings of TRANSPORT. Mobile cells are numbered 1 to `count_cells`, between the boundary
 /// solutions; layer n of cell i is number i + 1 + n * `count_cells`.
 struct Column {

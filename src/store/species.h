@@ -78,6 +78,9 @@ struct Species : LogkInput {
   double hydrogen = 0;
   double oxygen = 0;
   double equivalents = 0;  // sites taken by an exchange or surface species
+  // Water with minor isotopes of hydrogen or oxygen for major ones, such as H2[18O]. It is part
+  // of the mass of water, and no solute that lowers its activity.
+  bool isotopic_water = false;
 
   GammaModel gamma_model = GammaModel::neutral;
   GammaModel exch_gamma_model = GammaModel::neutral;
@@ -113,6 +116,10 @@ struct Species : LogkInput {
 
   /// Aqueous, the hydrogen ion included and water not.
   bool is_solute() const { return type <= SpeciesType::hydrogen_ion; }
+  /// The major oxygen and hydrogen beyond those of the water that the species counts as: isotopic
+  /// water counts as a mole of water and so holds one oxygen and two hydrogen less.
+  double oxygen_beyond_water() const { return isotopic_water ? oxygen - 1 : oxygen; }
+  double hydrogen_beyond_water() const { return isotopic_water ? hydrogen - 2 : hydrogen; }
   bool is_sorbed() const { return type == SpeciesType::exchange || type == SpeciesType::surface; }
   /// The most specific master of a master species.
   Master* master() const { return secondary ? secondary : primary; }

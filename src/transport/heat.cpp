@@ -63,6 +63,14 @@ HeatConduction::HeatConduction(Store& store, const Cells& cells, const Mixing& m
   }
 }
 
+void HeatConduction::retard_moved_water(Column& column, const Cells& cells) const {
+  for (int cell = 1; cell <= column.count_cells; ++cell) {
+    const double water = cells.solution(cell).tc;
+    set_temperature(column, cells, cell,
+                    retarded_temperature(column.row(cell).temp, water, column.tempr));
+  }
+}
+
 void HeatConduction::mix_cell_temperatures(Store& store, const Cells& cells) {
   const int n = store.column.count_cells;
   std::vector<double>& t = temperature_;

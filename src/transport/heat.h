@@ -18,6 +18,9 @@ class HeatConduction {
 
   bool active() const { return heat_nmix_ > 0; }
 
+  /// Lets the water that has just moved into each mobile cell warm or cool its solids, before it
+  /// conducts with them.
+  void retard_moved_water(Column& column, const Cells& cells) const;
   /// One run along the mobile cells.
   void mix_cell_temperatures(Store& store, const Cells& cells);
   /// One run between a mobile cell and its stagnant partner.

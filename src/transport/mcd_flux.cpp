@@ -33,9 +33,11 @@ double mean_dw(const McdSpecies* a, const McdSpecies* b) {
 double concentration(const McdSpecies* species) { return species ? species->c : 0; }
 
 /// The difference in molality times 1 + d ln gamma / d ln m, which makes it one of activity.
+/// Towards a cell without the species that factor goes to 1, as a trace does not change its own
+/// gamma.
 double activity_gradient(const McdSpecies* a, const McdSpecies* b) {
-  if (!b) return -under(a->lm + a->lg);
-  if (!a) return under(b->lm + b->lg);
+  if (!b) return -a->c;
+  if (!a) return b->c;
   const double lm_step = b->lm - a->lm;
   const double factor = std::abs(lm_step) > MIN_LOG_DIFFERENCE ? 1 + (b->lg - a->lg) / lm_step : 1;
   return (b->c - a->c) * factor;

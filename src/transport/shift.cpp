@@ -143,7 +143,11 @@ void advect(ColumnRun& run, double offset) {
   run.set_clock(offset, run.mixing.t_kin);
   move_solutions(run);
   if (run.transp_surf) run.mobile_surfaces.shift();
-  if (run.mixing.nmix == 0) conduct_heat(run);
+  if (run.mixing.nmix == 0 && run.heat.active()) {
+    // Conducted first, the moved water would leave the reaction step nothing to retard.
+    run.heat.retard_moved_water(run.column, run.cells);
+    conduct_heat(run);
+  }
   react_shifted_cells(run, offset);
 }
 

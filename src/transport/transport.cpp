@@ -75,8 +75,8 @@ void set_up_mixing(ColumnRun& run) {
   const double diffc_max = run.mcd_species.diffc_max();
   run.mixing = plan_mixing(reactor.msg, column, diffc_max);
   build_dispersion_mixes(reactor, run.mixing);
-  run.heat =
-      HeatConduction(reactor, run.cells, run.mixing, column.multi_Dflag ? diffc_max : column.diffc);
+  // Mixing carries the heat of the diffusion it carries, and under multicomponent diffusion none.
+  run.heat = HeatConduction(reactor, run.cells, run.mixing, column.multi_Dflag ? 0 : column.diffc);
   if (column.stag_data.is_first_order()) build_stagnant_mixes(run);
 }
 

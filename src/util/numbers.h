@@ -10,7 +10,8 @@ inline bool equal(double a, double b, double eps) { return std::abs(a - b) <= ep
 
 inline double exp_10(double x) { return std::exp(x * LOG_10); }
 
-/// 10^x for molalities and activities, guarded against underflow and runaway iterates.
+/// 10^x for molalities, guarded against underflow and runaway iterates. An activity is not capped:
+/// it must agree with its logarithm.
 inline double under(double x) {
   if (x < -40) return 0;
   if (x > 3) return 1000;

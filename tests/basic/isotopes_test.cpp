@@ -80,6 +80,48 @@ TEST(Isotopes, HydrogenTotalKeepsOnlyTheMajorIsotope) {
   EXPECT_NEAR(heavy + light, 2 / 0.018015, 1e-5);
 }
 
+TEST(Isotopes, WaterOfMinorIsotopesIsStillWater) {
+  // A mix of one water alone is that water, however its hydrogen and oxygen divide into isotopes.
+  const std::string oxygen = R"(
+    SOLUTION_MASTER_SPECIES
+      [18O] H2[18O] 0 [18O] 20
+    SOLUTION_SPECIES
+      H2[18O] = H2[18O]
+      -log_k 0
+    ISOTOPES
+      O
+      -isotope [18O] permil 2005.2e-6
+    )";
+  const std::string hydrogen = R"(
+    SOLUTION_MASTER_SPECIES
+      D D2O 0 2.014 2.014
+    SOLUTION_SPECIES
+      D2O = D2O
+      -log_k 0
+    ISOTOPES
+      H
+      -isotope D permil 1.5e-4
+    )";
+  const std::pair<std::string, std::string> cases[] = {{"", ""},
+                                                       {oxygen, "[18O] -5\n"},
+                                                       {hydrogen, "D 100\n"},
+                                                       {oxygen + hydrogen, "[18O] 3\nD -50\n"}};
+  for (const auto& [definitions, ratios] : cases) {
+    SCOPED_TRACE(ratios);
+    TestRun run;
+    run.simulate(definitions + "SOLUTION 1\n-units mmol/kgw\n-water 2\nNa 1\nCl 1\n" + ratios +
+                 "MIX 1\n1 1\nSAVE solution 2\n");
+    const Solution& mixed = *run.entities.solution.bsearch(2);
+    EXPECT_NEAR(mixed.mass_water, 2, 1e-9);
+    EXPECT_NEAR(run.moles_in_solution(2, "Na"), 2e-3, 1e-12);
+    EXPECT_NEAR(mixed.ah2o, 1 - 0.017 * 2e-3, 1e-6);
+    for (const char* element : {"H", "O", "[18O]", "D"}) {
+      const double before = run.moles_in_solution(1, element);
+      EXPECT_NEAR(run.moles_in_solution(2, element), before, 1e-9 * before) << element;
+    }
+  }
+}
+
 TEST(Isotopes, ElementMayBeGivenAsAValenceStateOrAsAlkalinity) {
   for (const std::string carbon : {"C(4) 2", "Alkalinity 2"}) {
     TestRun run;
@@ -103,7 +145,41 @@ TEST(Isotopes, RatioOfOneSolutionIsNotShownForTheNext) {
   TestRun run("tracers.txt");
   run.simulate(chlorine("permil 0.25") + water(200) +
                "SOLUTION 2\nNa 1\nCl 1\nSELECTED_OUTPUT\n-isotopes Heavy_share\n");
-  EXPECT_THAT(run.selected("I_Heavy_share"), ElementsAre(200, 0));
+  EXPECT_THAT(run.selected("I_Heavy_share"), ElementsAre(200, -1000));
+}
+
+TEST(Isotopes, OneThatASolutionDoesNotListIsAbsentInItsOwnUnits) {
+  // A ratio of 0 is -1000 permil, and 0 in the other units.
+  const std::pair<const char*, double> cases[] = {
+      {"permil 0.25", -1000}, {"pct 0.25", 0}, {"pmc 0.25", 0}, {"tu 1e-6", 0}};
+  for (const auto& [units, absent] : cases) {
+    TestRun run("tracers.txt");
+    // With a second isotope in the water, the report lists the first beside it.
+    run.simulate(chlorine(units) + R"(
+      SOLUTION_MASTER_SPECIES
+        [36Cl] [36Cl]- 0 36 36
+      SOLUTION_SPECIES
+        [36Cl]- = [36Cl]-
+        -log_k 0
+      ISOTOPES
+        Cl
+        -isotope [36Cl] pct 1e-12
+      SELECTED_OUTPUT
+        -isotopes Heavy_share
+      SOLUTION 1
+        Na 1
+        Cl 1
+        [36Cl] 50
+      END
+      MIX 1
+        1 1
+      )");
+    EXPECT_THAT(run.selected("I_Heavy_share"), ElementsAre(absent, DoubleNear(absent, 1e-9)))
+        << units;
+    EXPECT_THAT(run.out.report(),
+                HasSubstr(sformat("    [37Cl]\t 0.00000e+00\t 0.00000e+00\t%12.5e\t", absent)))
+        << units;
+  }
 }
 
 TEST(Isotopes, ReportShowsTheInputFirstAndCalculatedRatiosAfterAReaction) {

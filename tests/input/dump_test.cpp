@@ -176,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"Kinetics", " -correct_disp\n" + ISOTHERMAL + ROCK},
         Case{"Heat", " -bcond constant flux\n -thermal_diffusion 3 4e-8\n"},
+        Case{"CellsThatWarmSlowly",
+             " -thermal_diffusion 2 1e-9\nREACTION_TEMPERATURE 1-3\n 15.06\n"
+             "EQUILIBRIUM_PHASES 1-3\n Calcite 0 0.01\n"},
         Case{"FirstOrderZone", " -stagnant 1 3e-6 0.2 0.2\n" + ISOTHERMAL + ground_water("6")},
         Case{"MixesWithAnAbsentCell", " -stagnant 1\n" + ISOTHERMAL +
                                           "MIX 3\n 3 0.7\n 7 0.3\nMIX 7\n 3 0.3\n 7 0.7\n"

@@ -195,12 +195,25 @@ TEST(ReusedBrine, GivesTheAnswerOfAModelBuiltAfresh) {
   EXPECT_THAT(last_step("0.5 4"), ::testing::ElementsAre(near(afresh[0]), near(afresh[1])));
 }
 
+const std::string CALCITE_WATER =
+    "SOLUTION 1\nEQUILIBRIUM_PHASES 1\nCalcite\nREACTION_TEMPERATURE 1\n";
+
 TEST(ReusedLogK, FollowsATemperatureThatCreepsUp) {
-  const std::string calcite = "SOLUTION 1\nEQUILIBRIUM_PHASES 1\nCalcite\nREACTION_TEMPERATURE 1\n";
-  const auto creeping = punched(calcite + "25 29 in 101 steps\n", {"-LA(\"H+\")"});
-  const auto direct = punched(calcite + "29\n", {"-LA(\"H+\")"});
-  // The pH falls by 0.03 per degree, and the log Ks lag by less than 0.05 degrees.
-  EXPECT_NEAR(creeping[0], direct[0], 0.002);
+  const auto creeping = punched(CALCITE_WATER + "25 29 in 101 steps\n", {"-LA(\"H+\")"});
+  const auto direct = punched(CALCITE_WATER + "29\n", {"-LA(\"H+\")"});
+  EXPECT_NEAR(creeping[0], direct[0], 1e-9);
+}
+
+TEST(ReusedLogK, AreThoseOfTheTemperatureOfTheCalculationWhateverCameBefore) {
+  const auto last_of = [](const std::string& temperatures) {
+    return punched(CALCITE_WATER + temperatures + "\n", {"-LA(\"H+\")", "TOT(\"Ca\")"});
+  };
+  const std::vector<double> direct = last_of("10.04");
+  for (const char* before : {"10", "25", "10.039", "10.041 10.0405"}) {
+    EXPECT_THAT(last_of(std::string(before) + " 10.04"),
+                ::testing::ElementsAre(near(direct[0], 1e-9), near(direct[1], 1e-8)))
+        << before;
+  }
 }
 
 }  // namespace

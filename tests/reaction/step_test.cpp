@@ -41,6 +41,11 @@ TEST(ReactionStep, FollowsTheListsOfAmountsAndTemperatures) {
       {"REACTION\nHalite\n1 2 3 mmol\nREACTION_TEMPERATURE\n5 15", "temp", {5, 15, 15}},
       {"MIX\n1 3\n2 1", "temp", {15}},
       {"MIX\n1 1\n2 0.5\n2 -0.25", "temp", {50.0 / 3}},
+      // The heat of each member is its fraction of the water it holds, times its temperature.
+      {"SOLUTION 3\ntemp 90\n-water 0.1\nMIX\n1 1\n3 1", "temp", {90, (10 + 0.1 * 90) / 1.1}},
+      {"SOLUTION 3\ntemp 90\n-water 0.1\nMIX\n1 0.5\n3 2\n1 -0.1",
+       "temp",
+       {90, (0.5 * 10 + 0.2 * 90) / 0.7}},
   };
   for (const auto& [blocks, column, expected] : cases) {
     TestRun run;

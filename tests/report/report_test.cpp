@@ -117,6 +117,17 @@ END
   EXPECT_THAT(report, HasSubstr("\tPure water"));
 }
 
+TEST(Report, GivesEachActivityAsItsLogarithmDoesInAStrongBrine) {
+  TestRun run("brines.txt");
+  run.simulate("SOLUTION 1\n  units mol/kgw\n  Mg 5\n  Cl 10\nEND\n");
+  for (const char* species : {"\n   Mg+2 ", "\n   Cl- ", "\n   H2O "}) {
+    // Molality, activity, log molality, log activity, log gamma; the logarithm has 3 decimals.
+    const std::vector<double> line = numbers_after(run, species);
+    ASSERT_EQ(line.size(), 5) << species;
+    EXPECT_NEAR(line[1] / std::pow(10, line[3]), 1, 2e-3) << species;
+  }
+}
+
 TEST(Report, ShowsAnExhaustedPhaseAndOneDefinedThroughAnother) {
   TestRun run;
   run.simulate(R"(

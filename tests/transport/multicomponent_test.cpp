@@ -55,6 +55,37 @@ TEST(Multicomponent, AFirstOrderZoneKeepsItsRateWhateverTheSubstepsAndTheWater) 
   }
 }
 
+TEST(Multicomponent, AnIonEntersACellWithoutItByItsMolalityAsItEntersOneWithATrace) {
+  // Bromide, 2.01e-9 m2/s, at 1 mmol/kgw beside none: D por t / L^2 of its molality moves over.
+  const double expected = 2.01e-9 * 0.3 * 600 / 1e-4 * 1e-3;
+  for (const std::string trace : {"", " Br 1e-15\n"}) {
+    TestRun run;
+    run.simulate(
+        "SOLUTION 1\n units mmol/kgw\n Na 100\n Cl 99\n Br 1\n"
+        "SOLUTION 2\n units mmol/kgw\n Na 100\n Cl 100\n" +
+        trace +
+        "TRANSPORT\n -cells 2\n -lengths 2*0.01\n -flow_direction diffusion_only\n"
+        " -bcond closed closed\n -shifts 1\n -time_step 600\n"
+        " -multi_d true 1e-9 0.3 0 1\n");
+    const double kg = run.entities.solution.bsearch(2)->mass_water;
+    EXPECT_NEAR(run.moles_in_solution(2, "Br") / kg, expected, 2e-3 * expected) << trace;
+  }
+}
+
+TEST(Multicomponent, AnIonEntersAnEmptyFirstOrderZoneAtTheZonesRate) {
+  // An anion of the default coefficient, beside chloride of nearly the same.
+  const std::string ion =
+      "SOLUTION_MASTER_SPECIES\n Q Q- 0 100 100\nSOLUTION_SPECIES\n Q- = Q-\n -log_k 0\n";
+  TestRun run("tracers.txt");
+  run.simulate(ion +
+               "SOLUTION 1\n units mmol/kgw\n Na 20\n Cl 19\n Q 1\n"
+               "SOLUTION 3\n units mmol/kgw\n Na 20\n Cl 20\n"
+               "TRANSPORT\n -cells 1\n -shifts 1 0\n -stagnant 1 1e-5 0.2 0.2\n"
+               " -multi_d true 2.032e-9\n -time_step 1e4\n");
+  const double expected = 0.5e-3 * (1 - std::exp(-1.0));
+  EXPECT_NEAR(run.moles_in_solution(3, "Q"), expected, 2e-3 * expected);
+}
+
 TEST(Multicomponent, CationsCrossClosedPoresThroughTheInterlayers) {
   // A trace of potassium diffuses with its own coefficient, 1.957e-9 m2/s, over the tortuosity.
   TestRun run("tracers.txt");

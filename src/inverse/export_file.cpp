@@ -34,14 +34,15 @@ namespace {
 
 enum class Listing { listed, unlisted, unlisted_after_open_line };
 
-/// Whether a list file holds the name, and if not, whether its last line lacks its end. A list
-/// that cannot be read, a pipe or a folder among them, is taken as empty: appending refuses those.
+/// Whether a list file holds the name, and if not, whether its last line lacks its end. A line ends
+/// at "\n", "\r\n" or a lone "\r". A list that cannot be read, a pipe or a folder among them, is
+/// taken as empty: appending refuses those.
 Listing find_in_list(const std::string& list_name, std::string_view name) {
   File listed(list_name, File::Mode::read, File::Accept::regular);
   if (!listed) return Listing::unlisted;
   std::string line;
   for (int c = listed.getc();; c = listed.getc()) {
-    if (c != EOF && c != '\n') {
+    if (c != EOF && c != '\n' && c != '\r') {
       line += static_cast<char>(c);
       continue;
     }

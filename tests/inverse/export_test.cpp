@@ -87,11 +87,18 @@ TEST(InverseExport, EachModelWritesItsAdjustedWellsAndAModelFile) {
 TEST(InverseExport, AListFileHoldsEachNameOnceAndOnALineOfItsOwn) {
   ScratchFolder folder;
   Messages msg;
-  std::ofstream("list") << "  first \nsecond";
-  for (const char* name : {"first", "second", "third", "third"}) {
-    add_name_to_list_file(msg, "list", name);
+  const std::pair<std::string, std::string> lists[] = {
+      {"  first \nsecond", "  first \nsecond\nthird\n"},
+      {"first\r\nsecond\r", "first\r\nsecond\rthird\n"},
+      {"first\rsecond", "first\rsecond\nthird\n"},
+  };
+  for (const auto& [before, after] : lists) {
+    std::ofstream("list") << before;
+    for (const char* name : {"first", "second", "third", "third"}) {
+      add_name_to_list_file(msg, "list", name);
+    }
+    EXPECT_EQ(read_file("list"), after);
   }
-  EXPECT_EQ(read_file("list"), "  first \nsecond\nthird\n");
 }
 
 TEST(InverseExport, AFileThatCannotBeOpenedOrWrittenEndsTheRun) {

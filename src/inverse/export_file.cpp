@@ -5,31 +5,6 @@
 #include "util/text.h"
 
 namespace lumivo {
-
-ExportFile::ExportFile(Messages& msg, const std::string& name, std::string_view reported_name,
-                       Mode mode)
-    : msg_(msg), reported_name_(reported_name) {
-  if (const auto objection = msg_.own_files.objection_to_output(name)) {
-    msg_.fatal_msg("%s", *objection);
-  }
-  file_ = File(name, mode == Mode::append ? File::Mode::append : File::Mode::write,
-               File::Accept::regular);
-  if (!file_) msg_.fatal_msg("Can't open file, %s.", reported_name_);
-}
-
-void ExportFile::commit() {
-  if (!file_.flush()) msg_.fatal_msg("Can't write file, %s.", reported_name_);
-}
-
-std::string with_suffix(std::string_view root, std::string_view suffix) {
-  return std::string(root).append(contains(root, suffix) ? "" : suffix);
-}
-
-std::string well_name(const Solution& solution) {
-  const std::string description = solution.description.str();
-  return first_token(description) ? description : sformat("Solution %d", solution.n_user);
-}
-
 namespace {
 
 enum class Listing { listed, unlisted, unlisted_after_open_line };
@@ -54,6 +29,30 @@ Listing find_in_list(const std::string& list_name, std::string_view name) {
 }
 
 }  // namespace
+
+ExportFile::ExportFile(Messages& msg, const std::string& name, std::string_view reported_name,
+                       Mode mode)
+    : msg_(msg), reported_name_(reported_name) {
+  if (const auto objection = msg_.own_files.objection_to_output(name)) {
+    msg_.fatal_msg("%s", *objection);
+  }
+  file_ = File(name, mode == Mode::append ? File::Mode::append : File::Mode::write,
+               File::Accept::regular);
+  if (!file_) msg_.fatal_msg("Can't open file, %s.", reported_name_);
+}
+
+void ExportFile::commit() {
+  if (!file_.flush()) msg_.fatal_msg("Can't write file, %s.", reported_name_);
+}
+
+std::string with_suffix(std::string_view root, std::string_view suffix) {
+  return std::string(root).append(contains(root, suffix) ? "" : suffix);
+}
+
+std::string well_name(const Solution& solution) {
+  const std::string description = solution.description.str();
+  return first_token(description) ? description : sformat("Solution %d", solution.n_user);
+}
 
 void add_name_to_list_file(Messages& msg, const std::string& list_name, std::string_view name) {
   const Listing listing = find_in_list(list_name, name);

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "basic/executor.h"
 #include "basic/expression.h"
@@ -28,14 +29,31 @@ void basic_clear_program(BasicMachine& m) {
   m.finish();
 }
 
-/// The next line of a file with its end, or as much of it as one line may hold.
-std::optional<std::string> read_file_line(File& file) {
-  std::string line;
-  for (int c = 0; isize(line) < FILE_LINE_LENGTH && c != '\n' && (c = file.getc()) != EOF;) {
-    line += static_cast<char>(c);
+/// The lines of a program file. A line ends at "\n", "\r\n" or a lone "\r", as in any input file.
+class FileLines {
+ public:
+  explicit FileLines(File& file) : file_(file) {}
+
+  /// The next line with its end as "\n", or as much of it as one line may hold.
+  std::optional<std::string> next() {
+    std::string line;
+    for (int c = 0; isize(line) < FILE_LINE_LENGTH && c != '\n' && (c = next_char()) != EOF;) {
+      line += static_cast<char>(c);
+    }
+    return line.empty() ? std::nullopt : std::optional(std::move(line));
   }
-  return line.empty() ? std::nullopt : std::optional(std::move(line));
-}
+
+ private:
+  int next_char() {
+    const int c = ahead_ ? *std::exchange(ahead_, std::nullopt) : file_.getc();
+    if (c != '\r') return c;
+    if (const int after = file_.getc(); after != '\n') ahead_ = after;
+    return '\n';
+  }
+
+  File& file_;
+  std::optional<int> ahead_;  // read past a carriage return, and not yet taken
+};
 
 void merge_file(BasicMachine& m, const std::string& name) {
   const std::string file_name = name + ".TEXT";
@@ -43,7 +61,8 @@ void merge_file(BasicMachine& m, const std::string& name) {
   if (is_special_file(file_name)) m.sys.msg.error_msg("Not a regular file, %s.", file_name);
   File file(file_name, File::Mode::read, File::Accept::regular);
   if (!file) throw BasicEscape{BasicResult::file_error};
-  while (const std::optional<std::string> line = read_file_line(file)) {
+  FileLines lines(file);
+  while (const std::optional<std::string> line = lines.next()) {
     m.count_work();
     if (basic_enter_line(m, *line)) tell_user(m, "Bad line in file\n");
   }

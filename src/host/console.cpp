@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
+#include <utility>
 
 #include "driver/run.h"
 #include "report/file_handler.h"
@@ -23,13 +24,23 @@ constexpr std::string_view USAGE =
 constexpr std::size_t COUNT_NAMES = 3;
 constexpr int MAX_EXIT_STATUS = 255;
 
-std::optional<std::string> read_standard_input() {
-  std::string line;
-  int c = std::getchar();
-  if (c == EOF) return std::nullopt;
-  for (; c != EOF && c != '\n'; c = std::getchar()) line += static_cast<char>(c);
-  return line;
-}
+/// The answers typed at the prompts, a line each. A line ends at "\n", "\r\n" or a lone "\r"; the
+/// character after a carriage return is not waited for, so that an answer counts once it ends.
+class TypedAnswers {
+ public:
+  std::optional<std::string> operator()() {
+    int c = std::getchar();
+    if (std::exchange(after_return_, false) && c == '\n') c = std::getchar();
+    if (c == EOF) return std::nullopt;
+    std::string line;
+    for (; c != EOF && c != '\n' && c != '\r'; c = std::getchar()) line += static_cast<char>(c);
+    after_return_ = c == '\r';
+    return line;
+  }
+
+ private:
+  bool after_return_ = false;  // the last answer ended at a carriage return
+};
 
 class Console {
  public:
@@ -96,7 +107,7 @@ class Console {
   }
 
   std::span<char*> names_;
-  Dialogue dialogue_{read_standard_input, isatty(STDIN_FILENO) != 0};
+  Dialogue dialogue_{TypedAnswers(), isatty(STDIN_FILENO) != 0};
   Run run_{true};
   QuovexHandler handler_{run_, write_standard_error, Screen::standard_error};
   File problem_;

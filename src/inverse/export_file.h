@@ -1,15 +1,16 @@
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "store/solution.h"
+#include "util/file.h"
 #include "util/messages.h"
 
 namespace lumivo {
 
-/// A text file for VARLOKE, the mass-balance program. A failure to open or write it is fatal.
+/// A text file for VARLOKE, the mass-balance program. A failure to open or write it is fatal, as
+/// is a name that leads to a file of the run or to no regular file.
 class ExportFile {
  public:
   enum class Mode { replace, append };
@@ -20,7 +21,7 @@ class ExportFile {
 
   template <class... Args>
   void print(Format<Args...> format, const Args&... args) {
-    stream_ << sformat<Args...>(format, args...);
+    file_.write(sformat<Args...>(format, args...));
   }
 
   /// Makes sure that everything printed so far has been written.
@@ -29,7 +30,7 @@ class ExportFile {
  private:
   Messages& msg_;
   std::string reported_name_;
-  std::ofstream stream_;
+  File file_;
 };
 
 /// The root with the suffix appended, unless it holds that somewhere already.

@@ -86,7 +86,7 @@ bool QuovexHandler::open(OutputKind kind, std::string_view file_name) {
   } else {
     dump_file_ = ReplacedFile();
   }
-  if (const auto objection = objection_to_writing(name)) {
+  if (const auto objection = store_.msg.own_files.objection_to_output(name)) {
     store_.msg.output_message(OutputKind::error, *objection);
     return false;
   }
@@ -178,13 +178,6 @@ bool QuovexHandler::close_file(File& file) {
   const bool written = file.close();
   if (!written) failed_files_.push_back(file.name());
   return written;
-}
-
-/// A pipe would hold the open, and the others are not files that a table or a dump can replace.
-std::optional<std::string> QuovexHandler::objection_to_writing(const std::string& name) const {
-  if (auto objection = store_.msg.own_files.objection(name)) return objection;
-  if (is_special_file(name)) return sformat("Not a regular file, %s.", name);
-  return std::nullopt;
 }
 
 bool QuovexHandler::commit_dump() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,7 +59,6 @@ class QuovexHandler : public OutputCallback {
   void write_warning(std::string_view text);
   void show(std::string_view line);
   bool close_file(File& file);
-  std::optional<std::string> objection_to_writing(const std::string& name) const;
   bool commit_dump();
 
   Store& store_;

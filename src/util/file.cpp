@@ -13,12 +13,29 @@ namespace {
 
 constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as for any new file
 
+int open_flags(File::Mode mode) {
+  switch (mode) {
+    case File::Mode::read: return O_RDONLY;
+    case File::Mode::write: return O_WRONLY | O_CREAT | O_TRUNC;
+    case File::Mode::append: return O_WRONLY | O_CREAT | O_APPEND;
+  }
+  return O_RDONLY;
+}
+
+const char* stream_mode(File::Mode mode) {
+  switch (mode) {
+    case File::Mode::read: return "r";
+    case File::Mode::write: return "w";
+    case File::Mode::append: return "a";
+  }
+  return "r";
+}
+
 }  // namespace
 
 File::File(std::string name, Mode mode, Accept accept) : name_(std::move(name)) {
-  const bool reading = mode == Mode::read;
   const bool regular = accept == Accept::regular;
-  int flags = (reading ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC) | O_CLOEXEC;
+  int flags = open_flags(mode) | O_CLOEXEC;
   // Without waiting, the open of a pipe answers at once, and fstat tells what was opened.
   if (regular) flags |= O_NONBLOCK;
   const int descriptor = ::open(name_.c_str(), flags, NEW_FILE_MODE);
@@ -29,7 +46,7 @@ File::File(std::string name, Mode mode, Accept accept) : name_(std::move(name)) 
   const bool usable = fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode) &&
                       (!regular || S_ISREG(status.st_mode));
   if (usable && regular) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* stream = usable ? fdopen(descriptor, reading ? "r" : "w") : nullptr;
+  std::FILE* stream = usable ? fdopen(descriptor, stream_mode(mode)) : nullptr;
   if (!stream) {
     ::close(descriptor);
     return;
@@ -41,8 +58,9 @@ void File::write(std::string_view text) {
   if (stream_ && !text.empty()) std::fwrite(text.data(), 1, text.size(), stream_.get());
 }
 
-void File::flush() {
-  if (stream_) std::fflush(stream_.get());
+bool File::flush() {
+  if (!stream_) return true;
+  return std::fflush(stream_.get()) == 0 && std::ferror(stream_.get()) == 0;
 }
 
 void File::rewind() {

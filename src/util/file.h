@@ -10,7 +10,8 @@ namespace lumivo {
 /// A buffered file, closed when it goes out of scope. It is false unless it is open.
 class File {
  public:
-  enum class Mode { read, write };
+  /// `write` empties the file first; `append` adds to what it holds.
+  enum class Mode { read, write, append };
   /// What a name may lead to. A file named in a problem must be `regular`: a pipe would hold the
   /// open until something opens its other end, and a device or a folder is no text.
   enum class Accept { any, regular };
@@ -24,9 +25,11 @@ class File {
   /// The next character, or -1 at the end.
   int getc() { return getc_unlocked(stream_.get()); }
 
-  // Each does nothing to a file that is not open. A failed write shows when the file is closed.
+  // Each does nothing to a file that is not open. A failed write shows when the file is flushed or
+  // closed.
   void write(std::string_view text);
-  void flush();
+  /// Answers whether everything written so far has gone to the file.
+  bool flush();
   /// Empties the file, to be written anew.
   void rewind();
   /// Answers whether everything was read or written.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "util/file.h"
 #include "util/format.h"
 
 namespace lumivo {
@@ -24,6 +25,12 @@ std::optional<std::string> OwnFiles::objection(const std::string& name) const {
   const auto own = std::ranges::find_if(files_, same);
   if (own == files_.end()) return std::nullopt;
   return sformat("Will not write over the %s file, %s.", own->role, name);
+}
+
+std::optional<std::string> OwnFiles::objection_to_output(const std::string& name) const {
+  if (auto own = objection(name)) return own;
+  if (is_special_file(name)) return sformat("Not a regular file, %s.", name);
+  return std::nullopt;
 }
 
 }  // namespace lumivo

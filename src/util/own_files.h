@@ -17,6 +17,9 @@ class OwnFiles {
   void add(const std::string& name, std::string_view role);
   /// Why a file may not be written under this name, if it may not.
   std::optional<std::string> objection(const std::string& name) const;
+  /// The same for a file that a problem names, which must also be a regular file: a pipe would
+  /// hold the open until something reads it, and a folder or a device takes no table.
+  std::optional<std::string> objection_to_output(const std::string& name) const;
 
  private:
   struct OwnFile {

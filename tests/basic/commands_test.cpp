@@ -70,7 +70,9 @@ TEST(BasicCommands, AnEmptiedProgramCanRunAgain) {
 TEST(BasicCommands, ProgramFiles) {
   const ScratchFolder folder;
   std::ofstream("more.TEXT") << "10 PUNCH 'new'\r\nPUNCH 0\n15 PUNCH x; 5\n";
+  std::ofstream("ends.TEXT") << "10 PUNCH 1\r20 PUNCH 2\r\n30 PUNCH 3\n40 PUNCH 4\r";
   expect_results({
+      {"10 RUN 'ends'", "1 2 3 4"},
       {"10 x = 4: MERGE 'more': FOR i = 1 TO 2: PUNCH i: NEXT;20 PUNCH 6", "1 2 4 5 6"},
       {"10 LOAD 'more': PUNCH 1;20 PUNCH 2", ""},
       {"10 x = 4: RUN 'more';20 PUNCH 6", "<new> 0 5"},

@@ -1,5 +1,9 @@
 #include "inverse/export_file.h"
+
+#include <sys/stat.h>
+
 #include "inverse/inverse_run.h"
+#include "support/file_limit.h"
 #include "support/files.h"
 
 namespace lumivo::testing {
@@ -83,25 +87,63 @@ TEST(InverseExport, EachModelWritesItsAdjustedWellsAndAModelFile) {
 TEST(InverseExport, AListFileHoldsEachNameOnceAndOnALineOfItsOwn) {
   ScratchFolder folder;
   Messages msg;
-  std::ofstream("list") << "  first \nsecond";
-  for (const char* name : {"first", "second", "third", "third"}) {
-    add_name_to_list_file(msg, "list", name);
+  const std::pair<std::string, std::string> lists[] = {
+      {"  first \nsecond", "  first \nsecond\nthird\n"},
+      {"first\r\nsecond\r", "first\r\nsecond\rthird\n"},
+      {"first\rsecond", "first\rsecond\nthird\n"},
+  };
+  for (const auto& [before, after] : lists) {
+    std::ofstream("list") << before;
+    for (const char* name : {"first", "second", "third", "third"}) {
+      add_name_to_list_file(msg, "list", name);
+    }
+    EXPECT_EQ(read_file("list"), after);
   }
-  EXPECT_EQ(read_file("list"), "  first \nsecond\nthird\n");
 }
 
 TEST(InverseExport, AFileThatCannotBeOpenedOrWrittenEndsTheRun) {
   ScratchFolder folder;
-  std::filesystem::create_symlink("/dev/full", "full.pat");
   const std::pair<const char*, const char*> cases[] = {
       {"-lon_varloke nowhere/wells", "Can't open file, nowhere/wells."},
       {"-pat_varloke nowhere/wells", "Can't open file, nowhere/wells.pat."},
-      {"-pat_varloke full", "Can't write file, full.pat."},
   };
   for (const auto& [option, message] : cases) {
     TestRun run;
     EXPECT_GT(run.try_simulate(std::string("SOLUTION 1-2\nINVERSE_MODELING\n") + option), 0);
     EXPECT_THAT(run.out.errors(), HasSubstr(message));
+  }
+
+  TestRun run;
+  {
+    const SmallFileLimit limit;  // the well file holds a hundred lines
+    EXPECT_GT(run.try_simulate("SOLUTION 1-2\nINVERSE_MODELING\n-lon_varloke wells"), 0);
+  }
+  EXPECT_THAT(run.out.errors(), HasSubstr("Can't write file, wells."));
+}
+
+TEST(InverseExport, NoFileGoesIntoAFolderAPipeOrADevice) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("folder.lon");
+  ASSERT_EQ(mkfifo("pipe.lon", 0600), 0);  // opened the ordinary way, it would wait for a reader
+  ASSERT_EQ(mkfifo("pipe.pat", 0600), 0);
+  std::filesystem::create_symlink("/dev/null", "device.lon");
+  for (const char* root : {"folder", "pipe", "device"}) {
+    TestRun run;
+    EXPECT_GT(run.try_simulate(sformat("SOLUTION 1-2\nINVERSE_MODELING\n-lon_varloke %s", root)),
+              0);
+    EXPECT_THAT(run.out.errors(), HasSubstr(sformat("Not a regular file, %s.lon.", root)));
+  }
+  TestRun run;
+  EXPECT_GT(run.try_simulate("SOLUTION 1-2\nINVERSE_MODELING\n-pat_varloke pipe"), 0);
+  EXPECT_THAT(run.out.errors(), HasSubstr("Not a regular file, pipe.pat."));
+  EXPECT_FALSE(std::filesystem::exists("varloke.fil"));
+
+  // A list file is read before it is written.
+  ASSERT_EQ(mkfifo("pipe.fil", 0600), 0);
+  std::filesystem::create_directory("folder.fil");
+  for (const char* list : {"pipe.fil", "folder.fil"}) {
+    EXPECT_THROW(add_name_to_list_file(run.msg, list, "wells"), FatalError);
+    EXPECT_THAT(run.out.errors(), HasSubstr(sformat("Not a regular file, %s.", list)));
   }
 }
 

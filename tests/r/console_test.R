@@ -6,7 +6,7 @@ problem <- c("SOLUTION 1; pH 6  # two lines in one", "Na \\", "  3", "SELECTED_O
 writeLines(problem, "problem.inp")
 
 quovex <- function(..., typed = character()) {
-  writeLines(typed, "typed.txt")
+  if (is.raw(typed)) writeBin(typed, "typed.txt") else writeLines(typed, "typed.txt")
   status <- system2(console_path, shQuote(c(...)), stdin = "typed.txt", stdout = "out.txt", stderr = "err.txt",
                     timeout = 60)
   stopifnot(file.size("out.txt") == 0)
@@ -23,6 +23,15 @@ test("The console runs every simulation of a file, with USER_PUNCH in every row"
 test("Names that are left out are asked for", {
   run <- quovex(typed = c("problem.inp", "", database))
   stopifnot(run$status == 0, grepl("Default: problem.inp.out", run$screen), file.exists("problem.inp.out"))
+})
+
+test("A typed name ends at a line feed, a carriage return or both", {
+  typed <- c(crlf = "problem.inp\r\n\r\n%s\r\n", cr = "problem.inp\r\r%s\r", mixed = "problem.inp\r\r\n%s\n")
+  for (answers in typed) {
+    unlink("problem.inp.out")
+    run <- quovex(typed = charToRaw(sprintf(answers, database)))
+    stopifnot(run$status == 0, grepl("Default: problem.inp.out", run$screen), file.exists("problem.inp.out"))
+  }
 })
 
 test("A run that cannot start says why and how it is called, and harms no input", {

@@ -1,15 +1,14 @@
 #include "report/file_handler.h"
 
 #include <gmock/gmock.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "report/file_open.h"
+#include "support/file_limit.h"
 #include "support/files.h"
 #include "support/test_run.h"
 
@@ -18,6 +17,7 @@ namespace {
 
 using testing::read_file;
 using testing::ScratchFolder;
+using testing::SmallFileLimit;
 using testing::TestRun;
 
 class Handler : public ::testing::Test {
@@ -64,29 +64,6 @@ std::set<std::string> folder_names() {
   }
   return names;
 }
-
-/// Files of more than a few bytes cannot be written while it lives.
-class SmallFileLimit {
- public:
-  SmallFileLimit() {
-    getrlimit(RLIMIT_FSIZE, &before_);
-    rlimit small = before_;
-    small.rlim_cur = LIMIT;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  SmallFileLimit(const SmallFileLimit&) = delete;
-  SmallFileLimit& operator=(const SmallFileLimit&) = delete;
-  ~SmallFileLimit() {
-    setrlimit(RLIMIT_FSIZE, &before_);
-    std::signal(SIGXFSZ, ignored_);
-  }
-
-  static constexpr rlim_t LIMIT = 64;
-
- private:
-  rlimit before_{};
-  void (*ignored_)(int) = std::signal(SIGXFSZ, SIG_IGN);  // the write then fails instead
-};
 
 TEST_F(Handler, AFailedWriteIsRememberedWhenItsFileIsReplaced) {
   std::ofstream("dump") << "earlier\n";

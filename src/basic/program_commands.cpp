@@ -45,14 +45,16 @@ class FileLines {
 
  private:
   int next_char() {
-    const int c = ahead_ ? *std::exchange(ahead_, std::nullopt) : file_.getc();
+    const int c = ahead_ != NOTHING_AHEAD ? std::exchange(ahead_, NOTHING_AHEAD) : file_.getc();
     if (c != '\r') return c;
     if (const int after = file_.getc(); after != '\n') ahead_ = after;
     return '\n';
   }
 
+  static constexpr int NOTHING_AHEAD = EOF - 1;
+
   File& file_;
-  std::optional<int> ahead_;  // read past a carriage return, and not yet taken
+  int ahead_ = NOTHING_AHEAD;  // read past a carriage return, and not yet taken
 };
 
 void merge_file(BasicMachine& m, const std::string& name) {

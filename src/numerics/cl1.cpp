@@ -94,6 +94,7 @@ class Simplex {
         n_(problem.n),
         count_rows_(problem.k + problem.l + problem.m),
         toler_(problem.toler),
+        relative_toler_(problem.relative_toler),
         stride_(whole_blocks(n_ + 1)),
         slopes_(with_room(work.tableau, (count_rows_ + WORK_ROWS) * stride_) + stride_ - (n_ + 1)),
         gains_(slopes_ + stride_),
@@ -151,7 +152,7 @@ class Simplex {
       block_at(entries + n_ + 1 - stride_) = Block{};
       copy_short(given, n_ + 1, entries);
       const double value = entries[n_];
-      const double size = largest_entry(entries);
+      const double size = relative_toler_ ? largest_entry(entries) : 0;
       total_size_ += size;
       rows_[i] = {entries, n_ + i, ranges_[n_ + i], side_of(value),
                   false,   size,   floor_for(size), std::abs(value)};
@@ -441,11 +442,13 @@ class Simplex {
     double* const pivot_row = solved.entries;
     const double element = pivot_row[j];
     pivot_row[j] = own_entry;
-    total_size_ -= solved.size;
-    solved.size = std::max(solved.size, std::abs(own_entry)) / std::abs(element);
-    solved.floor = floor_for(solved.size);
-    total_size_ += solved.size;
-    solved.value_size /= std::abs(element);
+    if (relative_toler_) {
+      total_size_ -= solved.size;
+      solved.size = std::max(solved.size, std::abs(own_entry)) / std::abs(element);
+      solved.floor = floor_for(solved.size);
+      total_size_ += solved.size;
+      solved.value_size /= std::abs(element);
+    }
     if (count_blocks() > GROUP_BLOCKS) {
       for_blocks([&](std::ptrdiff_t column) { block_at(pivot_row + column) /= element; });
       substitute(solved, j, other_entry, [&](double* entries, double factor) {
@@ -520,7 +523,9 @@ class Simplex {
 
   /// Below this, a number that is made of numbers up to `size` is rounding. The tolerance is
   /// absolute for numbers up to 1 and relative beyond.
-  double floor_for(double size) const { return toler_ * std::max(1.0, size); }
+  double floor_for(double size) const {
+    return relative_toler_ ? toler_ * std::max(1.0, size) : toler_;
+  }
   bool is_significant(double value, double size) const { return value > floor_for(size); }
 
   /// Answers the sum of the absolute L1 residuals.
@@ -549,6 +554,7 @@ class Simplex {
   const int n_;
   const int count_rows_;
   const double toler_;
+  const bool relative_toler_;
   const std::ptrdiff_t stride_;
   double* const slopes_;  // per column, the gain of moving its variable upward, before its own cost
   double* const gains_;   // of moving it the better way, after its cost

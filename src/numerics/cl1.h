@@ -20,7 +20,11 @@ struct L1Problem {
   bool sign_constraints = false;
   std::span<double> x;    // n; receives the solution
   std::span<double> res;  // k + l + m; receives the residuals
-  double toler = 0;    // magnitudes up to this, or this share of their rows' sizes, count as zero
+  double toler = 0;  // magnitudes up to this, or this share of their rows' sizes, count as zero
+  /// Off, magnitudes up to `toler` count as zero whatever the size of their rows: for a caller that
+  /// scales its columns, so that a row's largest entry says little of the rounding in the others,
+  /// and whose answer the next iteration corrects.
+  bool relative_toler = true;
   int max_iter = 0;    // pivots
   bool check = false;  // verify the constraints afterwards
 };

@@ -145,6 +145,7 @@ class StepProblem {
                                  .x = work_.delta1,
                                  .res = work_.res,
                                  .toler = knobs_.ineq_tol,
+                                 .relative_toler = false,
                                  .max_iter = rows_ + n_},
                                 work_.l1);
     if (result.kode == L1Status::iteration_limit) {

@@ -45,8 +45,8 @@ END
 struct HeldBack {
   const char* name;
   std::string column;
-  double temperature;  // C
-  double sodium;       // mol, all from the water at the inflow end
+  double share;   // of the water at the inflow end in the cell's water
+  double sodium;  // mol, all from the water at the inflow end
 };
 
 void PrintTo(const HeldBack& tested, std::ostream* out) { *out << tested.name; }
@@ -59,25 +59,31 @@ TEST_P(HeldBackHeat, PosesTheCellAtTheTemperatureAtWhichItFailed) {
       failed_dump(failing, COLUMN_WATERS,
                   "KNOBS\n -iterations 1\nTRANSPORT\n -thermal_diffusion 4\n" + GetParam().column);
   SCOPED_TRACE(dumped);
-  EXPECT_DOUBLE_EQ(failing.model.tc_x, GetParam().temperature);
+  // The waters bring their heat with their masses, and the solids take up a quarter of the step
+  // from 14 C to the temperature of the mix.
+  const double share = GetParam().share;
+  const double inflow = failing.entities.solution.bsearch(0)->mass_water * share;
+  const double resident = failing.entities.solution.bsearch(1)->mass_water * (1 - share);
+  const double mixed = (inflow * 50 + resident * 14) / (inflow + resident);
+  const double temperature = 14 + (mixed - 14) / 4;
+  EXPECT_NEAR(failing.model.tc_x, temperature, 1e-12);
 
   TestRun again;
   again.simulate(dumped);
-  EXPECT_DOUBLE_EQ(again.model.tc_x, GetParam().temperature);
+  EXPECT_NEAR(again.model.tc_x, temperature, 1e-12);
   EXPECT_NEAR(again.moles_in_solution(STAGED_SYSTEM, "Na"), GetParam().sodium,
               1e-12 * GetParam().sodium);
 }
 
-// The solids take up a quarter of the step from 14 C to the temperature of the water.
 INSTANTIATE_TEST_SUITE_P(
     Waters, HeldBackHeat,
     ::testing::Values(
-        HeldBack{"ShiftedIn", " -cells 1\n -shifts 1\nEND\n", 14 + (50 - 14) / 4.0, 4e-3},
+        HeldBack{"ShiftedIn", " -cells 1\n -shifts 1\nEND\n", 1, 4e-3},
         // Without flow, cell 1 takes D t / L^2 = 0.3 of the water at the constant end.
         HeldBack{"MixedIn",
                  " -cells 2\n -shifts 1 0\n -bcon constant closed\n -diffusion_coefficient 1e-9\n"
                  " -time_step 3e4\n -lengths 2*0.01\nEND\n",
-                 14 + 0.3 * (50 - 14) / 4, 0.3 * 4e-3}),
+                 0.3, 0.3 * 4e-3}),
     case_name);
 
 /// A mixing run adds its share of the REACTION to a cell, whose water holds the shares before.

@@ -20,6 +20,10 @@ constexpr double SMALL_LOG_POTENTIAL = 0.001;
 
 double surface_x(const Unknown& x) { return std::exp(-2 * ln_activity(x)); }
 
+double integration_tolerance(const Knobs& knobs) {
+  return knobs.convergence_tolerance >= 1e-8 ? 1e-9 : 1e-10;
+}
+
 /// What turns the integral into an excess factor.
 double integral_scale(const Model& model, const SurfaceCharge& charge) {
   const double alpha = std::sqrt(0.5 * PERMITTIVITY_R * LITERS_PER_M3 * model.tk_x);
@@ -47,7 +51,8 @@ class IntegratedLayer {
         xd_(surface_x(x)),
         scale_(integral_scale(sys.model, charge_)),
         stray_charge_(stray_charge(sys)),
-        tol_(sys.knobs.convergence_tolerance >= 1e-8 ? 1e-9 : 1e-10) {}
+        water_ratio_(charge_.mass_water / sys.model.mass_water_aq_x),
+        tol_(integration_tolerance(sys.knobs)) {}
 
   double xd() const { return xd_; }
 
@@ -84,6 +89,9 @@ class IntegratedLayer {
  private:
   DiffuseLayerG excess(double z, double g) const {
     if (g == 0 || (sys_.use.surface.ptr->only_counter_ions && g < 0)) return {z, 0, 0};
+    // The integral runs on to where the potential has gone, which lies beyond a layer thinner
+    // than the double layer of its water: the deficit it gives may be more than the layer holds.
+    if (g <= -water_ratio_) return {z, least_excess(water_ratio_, tol_), 0};
     double dg = (xd_ < 1 ? 2 : -2) * xd_ * g_function(z, xd_) * scale_;
     if (std::abs(dg) < MIN_SLOPE) {
       std::vector<int>& stages = work_.slope_stages;
@@ -184,6 +192,7 @@ class IntegratedLayer {
   double xd_;
   double scale_;
   double stray_charge_;
+  double water_ratio_;  // of the layer's water to the free water
   double tol_;
 };
 
@@ -191,9 +200,12 @@ class IntegratedLayer {
 DiffuseLayerG first_excess(const System& sys, const Unknown& x, double z) {
   if (z == 0) return {};
   if (!(x.surface_charge->grams > 0)) return {z, 0, -z};
+  const SurfaceCharge& charge = *x.surface_charge;
   const double g = 2 * std::sqrt(sys.model.mu_x) * (std::pow(surface_x(x), z / 2) - 1) *
-                   integral_scale(sys.model, *x.surface_charge);
+                   integral_scale(sys.model, charge);
   if (sys.use.surface.ptr->only_counter_ions && g < 0) return {z, 0, 0};
+  const double water_ratio = charge.mass_water / sys.model.mass_water_aq_x;
+  if (g <= -water_ratio) return {z, least_excess(water_ratio, integration_tolerance(sys.knobs)), 0};
   return {z, g, -z};
 }
 

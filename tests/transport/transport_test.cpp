@@ -156,6 +156,29 @@ TEST(Transport, TheLastTracesOfASpentMineralWashOutWithoutARetry) {
   EXPECT_EQ(run.out.warnings(), "");
 }
 
+TEST(Transport, LayersThinnerThanTheDoubleLayerWashOutWithoutGoingNegative) {
+  // The fresh inflow widens the double layer far beyond the layers' 10 nm.
+  TestRun run;
+  run.simulate(
+      "PRINT\n -reset false\nSOLUTION 0\n pH 7\n Na 1\n Cl 1 charge\n"
+      "SOLUTION 1-3\n pH 5\n Na 50\n Cl 50 charge\n Zn 0.02\n"
+      "SURFACE 1-3\n Hfo_wOH 2e-3 600 1\n Hfo_sOH 5e-5\n -equilibrate 1\n -diffuse_layer 1e-8\n"
+      "END\n");
+  const double zinc = inventory_of(run, {1, 2, 3})["Zn"];
+  run.simulate("TRANSPORT\n -cells 3\n -shifts 12\n -lengths 3*0.1\n -disp 3*0.01\n");
+  EXPECT_EQ(run.out.warnings(), "");
+  for (const int cell : {1, 2, 3}) {
+    for (const SurfaceCharge& charge : run.entities.surface.bsearch(cell)->charge) {
+      for (const auto& [element, moles] : charge.diffuse_layer_totals) {
+        EXPECT_GE(moles, 0) << element->name.str() << " in " << cell;
+      }
+    }
+  }
+  const double left = inventory_of(run, {1, 2, 3})["Zn"];
+  EXPECT_GE(left, 0);
+  EXPECT_LT(left, 0.5 * zinc);
+}
+
 TEST(Transport, InputThatCannotRunIsReportedInFull) {
   const std::string stop = "Program terminating due to input errors.";
   const std::string needed = " is needed for transport, but is not defined.";

@@ -11,8 +11,10 @@ namespace lumivo {
 
 /// First excess factors from the linear theory, where a charge record has none.
 void calc_init_g(System& sys);
-/// Excess factors by integrating the Poisson-Boltzmann equation; answers whether they have settled.
-bool calc_all_g(System& sys);
+enum class LayerSettling { settled, moving, out_of_reach };
+/// Excess factors by integrating the Poisson-Boltzmann equation. Out of reach is a potential that
+/// no integral can follow, which fails the solution.
+LayerSettling calc_all_g(System& sys);
 
 /// The same for a Donnan layer, which has one mean potential.
 void calc_init_donnan(System& sys);

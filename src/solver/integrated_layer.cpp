@@ -17,6 +17,9 @@ constexpr int MAX_DECADES = 8;      // into which the range of x is split
 constexpr double MIN_SLOPE = 1e-8;  // below it, dg is taken from a small potential instead
 constexpr int POINTS_PER_POLL = 100000;
 constexpr double SMALL_LOG_POTENTIAL = 0.001;
+/// V. Beyond it the integrand spans more decades than an integral can follow in reasonable time,
+/// and no surface in water comes near it.
+constexpr double MAX_POTENTIAL = 1;
 
 double surface_x(const Unknown& x) { return std::exp(-2 * ln_activity(x)); }
 
@@ -209,10 +212,23 @@ DiffuseLayerG first_excess(const System& sys, const Unknown& x, double z) {
   return {z, g, -z};
 }
 
-bool update_excesses(System& sys, const Unknown& x, int index) {
+/// A Newton solution may leave the potential anywhere, and a potential that runs away asks for
+/// integrals that take minutes and then fail.
+bool is_out_of_reach(System& sys, const Unknown& x, double xd) {
+  const double volts = -std::log(xd) * thermal_voltage(sys.model.tk_x);
+  if (!(std::abs(volts) > MAX_POTENTIAL)) return false;
+  sys.msg.warning_msg(
+      "The potential of the diffuse layer of %s ran to %.3g V, beyond any that can be integrated. "
+      "-donnan, or a layer without -only_counter_ions, may converge where this does not.\n",
+      surface_of(x), volts);
+  return true;
+}
+
+LayerSettling update_excesses(System& sys, const Unknown& x, int index) {
   const bool debug = sys.knobs.debug_diffuse_layer;
   if (debug) sys.msg.report("Calc_all_g, X[%d]\n", x.number);
   const IntegratedLayer layer(sys, x);
+  if (is_out_of_reach(sys, x, layer.xd())) return LayerSettling::out_of_reach;
   std::vector<DiffuseLayerG>& entries = x.surface_charge->g;
   const std::span<const DiffuseLayerG> now = layer.excesses(entries);
   bool settled = true;
@@ -234,7 +250,7 @@ bool update_excesses(System& sys, const Unknown& x, int index) {
                      layer.xd());
     }
   }
-  return settled;
+  return settled ? LayerSettling::settled : LayerSettling::moving;
 }
 
 }  // namespace
@@ -254,12 +270,15 @@ void calc_init_g(System& sys) {
   });
 }
 
-bool calc_all_g(System& sys) {
+LayerSettling calc_all_g(System& sys) {
   sum_charge_groups(sys);
-  bool settled = true;
-  for_each_charge(sys.model,
-                  [&](const Unknown& x, int index) { settled &= update_excesses(sys, x, index); });
-  return settled;
+  LayerSettling settling = LayerSettling::settled;
+  for_each_charge(sys.model, [&](const Unknown& x, int index) {
+    if (settling != LayerSettling::out_of_reach) {
+      settling = std::max(settling, update_excesses(sys, x, index));
+    }
+  });
+  return settling;
 }
 
 }  // namespace lumivo

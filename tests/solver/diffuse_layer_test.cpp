@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "solver/diffuse_layer.h"
 #include "solver/punching.h"
 #include "support/inventory.h"
 
@@ -188,6 +189,19 @@ TEST(DiffuseLayer, IntegrationRefusesAChargedSolution) {
   TestRun run;
   EXPECT_NE(run.try_simulate("SOLUTION 1\npH 5\nNa 5\nCl 1\n" + oxide("-diffuse_layer 1e-8")), 0);
   EXPECT_THAT(run.out.errors(), HasSubstr("Solutions must be charge balanced"));
+}
+
+TEST(DiffuseLayer, APotentialBeyondAVoltFailsTheSolutionInsteadOfTheIntegral) {
+  TestRun run;
+  run.simulate(water(7, "Na 10") + oxide("-diffuse_layer 1e-8\n-only_counter_ions"));
+  Unknown& charge = *std::ranges::find(run.model.x, UnknownType::surface_charge, &Unknown::type);
+  run.model.tk_x = 298.15;
+  // F psi / 2RT = la ln 10, and RT/F is 25.69 mV at 25 Celsius.
+  for (const double la : {-10.0, 10.0}) {
+    charge.master_species().la = la;
+    EXPECT_EQ(calc_all_g(run), LayerSettling::out_of_reach) << la;
+  }
+  EXPECT_THAT(run.out.warnings(), HasSubstr("Hfo ran to 1.18 V"));
 }
 
 TEST(DiffuseLayer, GivingUpOnTheExcessesLeavesTheTracesOff) {

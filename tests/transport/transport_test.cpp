@@ -58,6 +58,36 @@ TEST(Mixing, RunsFollowTheLargestFactor) {
   }
 }
 
+TEST(Mixing, AShiftMayMixTenMillionCellsWhateverTheColumnsSize) {
+  struct Case {
+    int cells;
+    int stagnant_layers;
+    double runs;  // that diffusion from a constant end asks for
+    bool allowed;
+  };
+  for (const Case& c :
+       {Case{10, 0, 175'001, true}, Case{2000, 0, 90'001, false}, Case{10, 0, 999'991, true},
+        Case{10, 1, 999'991, false}, Case{2000, 1, 2'491, true}, Case{4, 0, 2.7e6, false}}) {
+    SCOPED_TRACE(c.cells * (c.stagnant_layers + 1) * c.runs);
+    Store store;
+    Column& column = store.column;
+    column.count_cells = c.cells;
+    column.stag_data.count_stag = c.stagnant_layers;
+    column.cell_data.assign(column.last_number() + 1, {.length = 0.1});
+    column.bcon_first = BoundaryCondition::constant;
+    column.bcon_last = BoundaryCondition::closed;
+    column.ishift = FlowDirection::none;
+    column.diffc = 1e-9;
+    // Runs are 1 + floor(4.5 D t / dx^2) from a constant end.
+    column.timest = (c.runs - 0.5) * 0.1 * 0.1 / (4.5 * column.diffc);
+    if (c.allowed) {
+      EXPECT_EQ(plan_mixing(store.msg, column, 0).nmix, c.runs);
+    } else {
+      EXPECT_THROW(plan_mixing(store.msg, column, 0), FatalError);
+    }
+  }
+}
+
 TEST(Transport, EveryShiftGivesEveryCellItsWholeTimeAndReaction) {
   // No mixing at all, several mixing runs, and those with a stagnant zone.
   for (const std::string options :
@@ -190,9 +220,9 @@ TEST(Transport, InputThatCannotRunIsReportedInFull) {
        {"Solution 5 not found.", "Could not find immobile cell solution in TRANSPORT."}},
       {water("0-2") + "TRANSPORT\n -cells 2\n -time_step 1e300\n", {"Too many mixing runs"}},
       {water("0-4") + "TRANSPORT\n -cells 4\n -lengths 4*0.1\n -dispersivities 4*3e6\n",
-       {"Too many mixing runs, 9e+07, where 100000 are allowed."}},
+       {"Too many mixing runs, 9e+07, where 2500000 are allowed."}},
       {water("1-2", " temp 40\n") + water("0", " temp 10\n") +
-           "TRANSPORT\n -cells 2\n -time_step 1e6\n -diffc 1e-12\n -thermal_diffusion 1 1\n",
+           "TRANSPORT\n -cells 2\n -time_step 1e8\n -diffc 1e-12\n -thermal_diffusion 1 1\n",
        {"Too many mixing runs"}},
       {water("0-5") + "TRANSPORT\n -cells 2\n -lengths 1 0\n -stagnant 1 1e-5 0.3 0\n"
                       " -multi_d true 0\n -interlayer_d true 0.1 0 0\n",

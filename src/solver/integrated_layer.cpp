@@ -55,7 +55,9 @@ class IntegratedLayer {
         scale_(integral_scale(sys.model, charge_)),
         stray_charge_(stray_charge(sys)),
         water_ratio_(charge_.mass_water / sys.model.mass_water_aq_x),
-        tol_(integration_tolerance(sys.knobs)) {}
+        tol_(integration_tolerance(sys.knobs)) {
+    work_.enrichment.resize(sys.newton.charge_group.size());
+  }
 
   double xd() const { return xd_; }
 
@@ -64,9 +66,11 @@ class IntegratedLayer {
     const bool only_counter_ions = sys_.use.surface.ptr->only_counter_ions;
     std::vector<DiffuseLayerG>& result = work_.excesses;
     std::vector<double>& charges = work_.charges;
+    std::vector<int>& groups = work_.groups;
     std::vector<std::size_t>& positions = work_.positions;
     result.clear();
     charges.clear();
+    groups.clear();
     positions.clear();
     for (const DiffuseLayerG& entry : entries) {
       const double z = entry.charge;
@@ -74,10 +78,11 @@ class IntegratedLayer {
       result.push_back({z, 0, 0});
       if (z == 0 || charge_.grams <= 0 || (only_counter_ions && !counter_ion)) continue;
       charges.push_back(z);
+      groups.push_back(group_of(z));
       positions.push_back(result.size() - 1);
     }
     const std::vector<int>& stages = work_.stages;
-    const std::vector<double>& g = integrate_to_surface(charges);
+    const std::vector<double>& g = integrate_to_surface(charges, groups);
     for (std::size_t k = 0; k < charges.size(); ++k) {
       if (sys_.knobs.debug_diffuse_layer) {
         for (std::size_t at = k; at < stages.size(); at += charges.size()) {
@@ -99,7 +104,9 @@ class IntegratedLayer {
     if (std::abs(dg) < MIN_SLOPE) {
       std::vector<int>& stages = work_.slope_stages;
       stages.clear();
-      dg = integrate({&z, 1}, 1, exp_10(-2 * SMALL_LOG_POTENTIAL), stages)[0] / SMALL_LOG_POTENTIAL;
+      const int group = group_of(z);
+      dg = integrate({&z, 1}, {&group, 1}, 1, exp_10(-2 * SMALL_LOG_POTENTIAL), stages)[0] /
+           SMALL_LOG_POTENTIAL;
       if (sys_.knobs.debug_diffuse_layer) {
         sys_.msg.report("Iterations in qromb_midpnt: %d\n", stages[0]);
       }
@@ -109,12 +116,13 @@ class IntegratedLayer {
 
   /// The excess of each charge, with the stages of its integrals in `work_.stages`: those of all
   /// charges for the first part of the range, then for the next.
-  const std::vector<double>& integrate_to_surface(std::span<const double> z) const {
+  const std::vector<double>& integrate_to_surface(std::span<const double> z,
+                                                  std::span<const int> groups) const {
     std::vector<double>& sums = work_.integrals;
     sums.assign(z.size(), 0.0);
     work_.stages.clear();
     const auto add = [&](double from, double to) {
-      const std::span<const double> part = integrate(z, from, to, work_.stages);
+      const std::span<const double> part = integrate(z, groups, from, to, work_.stages);
       for (std::size_t k = 0; k < z.size(); ++k) sums[k] += part[k];
     };
     if (z.empty()) return sums;
@@ -127,12 +135,12 @@ class IntegratedLayer {
   }
 
   /// The integral of each charge from `from` to `to`, with its stages appended to `stages`.
-  std::span<const double> integrate(std::span<const double> z, double from, double to,
-                                    std::vector<int>& stages) const {
+  std::span<const double> integrate(std::span<const double> z, std::span<const int> groups,
+                                    double from, double to, std::vector<int>& stages) const {
     int points = 0;
     const auto integrand = [&](double x, std::span<const bool> running, std::span<double> values) {
       if (++points % POINTS_PER_POLL == 0) sys_.hooks.poll_interrupt();
-      g_functions(z, x, running, values);
+      g_functions(z, groups, x, running, values);
     };
     const std::span<const std::optional<Quadrature>> integrals =
         integrate_romberg(std::cref(integrand), z.size(), from, to, tol_, work_.romberg);
@@ -146,30 +154,45 @@ class IntegratedLayer {
     return values;
   }
 
+  /// The charge group of exactly charge z, whose enrichment the integrand has at hand; -1 if none.
+  int group_of(double z) const {
+    const std::vector<ChargeGroup>& groups = sys_.newton.charge_group;
+    const auto group = std::ranges::find(groups, z, &ChargeGroup::z);
+    return group == groups.end() ? -1 : static_cast<int>(group - groups.begin());
+  }
+
   double g_function(double z, double x) const {
     const bool running = true;
+    const int group = group_of(z);
     double value = 0;
-    g_functions({&z, 1}, x, {&running, 1}, {&value, 1});
+    g_functions({&z, 1}, {&group, 1}, x, {&running, 1}, {&value, 1});
     return value;
   }
 
-  /// The integrand of every running charge at x: the sum over the charge groups is the same for
-  /// all of them.
-  void g_functions(std::span<const double> z, double x, std::span<const bool> running,
-                   std::span<double> values) const {
+  /// The integrand of every running charge at x. The sum over the charge groups is the same for
+  /// all of them, and holds the enrichment x^z - 1 of each charge.
+  void g_functions(std::span<const double> z, std::span<const int> groups, double x,
+                   std::span<const bool> running, std::span<double> values) const {
     if (equal(x, 1, 100 * tol_)) {
       std::ranges::fill(values, 0.0);
       return;
     }
     const double ln_x = std::log(x);
+    const std::vector<ChargeGroup>& charge_groups = sys_.newton.charge_group;
+    std::vector<double>& enrichment = work_.enrichment;
     double sum = -stray_charge_ * ln_x;
-    for (const ChargeGroup& group : sys_.newton.charge_group) {
-      if (group.z != 0) sum += group.moles * std::expm1(group.z * ln_x);
+    for (std::size_t i = 0; i < charge_groups.size(); ++i) {
+      const ChargeGroup& group = charge_groups[i];
+      if (group.z == 0) continue;
+      enrichment[i] = std::expm1(group.z * ln_x);
+      sum += group.moles * enrichment[i];
     }
     if (sum < 0) refuse_imbalance(sum, x);
     const double denominator = x * std::sqrt(sys_.model.mass_water_aq_x * sum);
     for (std::size_t k = 0; k < z.size(); ++k) {
-      if (running[k]) values[k] = std::expm1(z[k] * ln_x) / denominator;
+      if (!running[k]) continue;
+      const double enriched = groups[k] >= 0 ? enrichment[groups[k]] : std::expm1(z[k] * ln_x);
+      values[k] = enriched / denominator;
     }
   }
 

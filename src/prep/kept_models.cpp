@@ -38,10 +38,25 @@ void list_present_masters(const Database& db, std::vector<Master*>& present) {
   }
 }
 
+/// The terms of a reaction change hands, which copying would cost at every take-up; the rest of it
+/// is a few numbers.
+void lend_terms(Rxn& from_book, Rxn& to_species) {
+  to_species.logk = from_book.logk;
+  to_species.dz = from_book.dz;
+  to_species.token.swap(from_book.token);
+}
+
 /// Notes what the model in use has come to since it was built: the log Ks at its temperature and
 /// the masters of its snapshot.
 void close_book(const Store& store, Model& model) {
   ModelBook& book = model.book;
+  // A model that is built again has neither a book to keep nor the species it lent to.
+  if (book.lent && book.keepable && book.complete) {
+    for (std::size_t i = 0; i < model.s_x.size(); ++i) {
+      book.species[i].rxn_model.token.swap(model.s_x[i]->rxn_model.token);
+    }
+  }
+  book.lent = false;
   if (!book.keepable || !book.complete) {
     book.keepable = false;
     return;
@@ -70,12 +85,13 @@ KeptModel& free_place(Model& model) {
 /// puts those of the incoming one in, as a fresh build of it would leave them.
 void set_database_records(Store& store, Model& model, const CompiledModel& outgoing) {
   Database& db = store.db;
-  const ModelBook& book = model.book;
+  ModelBook& book = model.book;
+  book.lent = true;
   for (Species* species : outgoing.s_x) species->in_model = false;
   for (std::size_t i = 0; i < model.s_x.size(); ++i) {
     Species& species = *model.s_x[i];
     species.in_model = true;
-    species.rxn_model = book.species[i].rxn_model;
+    lend_terms(book.species[i].rxn_model, species.rxn_model);
     species.dz = species.rxn_model.dz;
     species.lk = book.species[i].lk;
     species.lg = 0;
@@ -142,6 +158,7 @@ void book_model(Store& store, Model& model, bool quiet) {
     role.redox_rxn = master->redox_rxn;
   }
   book.masters.resize(roles);
+  book.lent = false;
   for (const SpeciesListEntry& entry : model.species_list)
     db.work_with(*entry.master_species->master());
   book.keepable = quiet && book.complete && may_be_kept(store, model);

@@ -97,7 +97,9 @@ struct ModelBook {
   std::vector<Unknown> x_as_built;
   std::vector<MasterRole> masters;     // every master that it put in the model
   std::vector<ModelReaction> species;  // of `s_x`, in order
-  std::vector<Phase*> phases;          // that take part
+  /// Taken up, its species hold the terms of `species`, which hold what the species had before.
+  bool lent = false;
+  std::vector<Phase*> phases;  // that take part
   std::vector<ModelReaction> phase_reactions;
   std::vector<Species*> absent;  // valence states that its phases hold and it lacks
 };

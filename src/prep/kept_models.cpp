@@ -55,6 +55,7 @@ void close_book(const Store& store, Model& model) {
     for (std::size_t i = 0; i < model.s_x.size(); ++i) {
       book.species[i].rxn_model.token.swap(model.s_x[i]->rxn_model.token);
     }
+    for (MasterRole& role : book.masters) role.rxn_model.token.swap(role.master->rxn_model.token);
   }
   book.lent = false;
   if (!book.keepable || !book.complete) {
@@ -117,10 +118,10 @@ void set_database_records(Store& store, Model& model, const CompiledModel& outgo
     master->unknown = nullptr;
     master->redox_rxn = default_couple;
   }
-  for (const MasterRole& role : book.masters) {
+  for (MasterRole& role : book.masters) {
     role.master->in_model = role.in_model;
     role.master->unknown = role.unknown;
-    role.master->rxn_model = role.rxn_model;
+    lend_terms(role.rxn_model, role.master->rxn_model);
     role.master->redox_rxn = role.redox_rxn;
   }
 }

@@ -97,7 +97,8 @@ struct ModelBook {
   std::vector<Unknown> x_as_built;
   std::vector<MasterRole> masters;     // every master that it put in the model
   std::vector<ModelReaction> species;  // of `s_x`, in order
-  /// Taken up, its species hold the terms of `species`, which hold what the species had before.
+  /// Taken up, its species and masters hold the terms of `species` and `masters`, which hold what
+  /// they had before.
   bool lent = false;
   std::vector<Phase*> phases;  // that take part
   std::vector<ModelReaction> phase_reactions;

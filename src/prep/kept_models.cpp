@@ -82,6 +82,21 @@ KeptModel& free_place(Model& model) {
   return *std::ranges::min_element(model.kept, {}, &KeptModel::last_used);
 }
 
+/// The masters of the outgoing model that the incoming one leaves out read their primary reactions
+/// again; the others take theirs from the incoming model. Both books list their masters in store
+/// order, unless the database has changed since the outgoing one was built.
+void reset_left_masters(const Database& db, const ModelBook& outgoing, const ModelBook& incoming) {
+  const bool same_order = outgoing.db_revision == db.revision;
+  auto kept = incoming.masters.begin();
+  for (const MasterRole& role : outgoing.masters) {
+    if (same_order) {
+      while (kept != incoming.masters.end() && kept->master->number < role.master->number) ++kept;
+      if (kept != incoming.masters.end() && kept->master == role.master) continue;
+    }
+    role.master->rxn_model = role.master->rxn_primary;
+  }
+}
+
 /// Takes the records of the outgoing model's species, phases and masters out of the model, and
 /// puts those of the incoming one in, as a fresh build of it would leave them.
 void set_database_records(Store& store, Model& model, const CompiledModel& outgoing) {
@@ -109,9 +124,7 @@ void set_database_records(Store& store, Model& model, const CompiledModel& outgo
     if (!phase->in_model) leave_out(*phase);
   }
 
-  for (const MasterRole& role : outgoing.book.masters) {
-    role.master->rxn_model = role.master->rxn_primary;
-  }
+  reset_left_masters(db, outgoing.book, book);
   const Rxn* default_couple = &couple_rxn(model, model.default_pe_x);
   for (Master* master : db.working_masters()) {
     master->in_model = MasterIn::not_in;

@@ -15,17 +15,19 @@ SOURCES = $(shell find $(wildcard src include tests bench) -name '*.cpp' -o -nam
 
 all:
 	@tools/need-packages $(BUILD_PACKAGES)
-	cmake --preset release -DLUMIVO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --preset release -DLUMIVO_TESTS=OFF -DLUMIVO_LTO_JOBS=$(JOBS) $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS)
 
 example: all
 	Rscript --vanilla examples/speciation.R
 
+# The tests have a build folder of their own, without link-time optimisation, so that a change rebuilds
+# them in seconds and build/ keeps the optimised library and console.
 test:
 	@tools/need-packages $(TEST_PACKAGES)
-	cmake --preset release -DLUMIVO_TESTS=ON $(CMAKE_FLAGS)
-	cmake --build build -j $(JOBS)
-	ctest --test-dir build -j $(JOBS) --output-on-failure
+	cmake --preset tests $(CMAKE_FLAGS)
+	cmake --build build/check -j $(JOBS)
+	ctest --test-dir build/check -j $(JOBS) --output-on-failure
 
 sanitize:
 	@tools/need-packages $(TEST_PACKAGES)
@@ -46,7 +48,7 @@ fuzz-replay: fuzz-target
 
 bench:
 	@tools/need-packages $(BUILD_PACKAGES) libbenchmark-dev
-	cmake --preset release -DLUMIVO_BENCH=ON $(CMAKE_FLAGS)
+	cmake --preset release -DLUMIVO_BENCH=ON -DLUMIVO_LTO_JOBS=$(JOBS) $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS) --target lumivo_bench
 	build/bench/lumivo_bench --benchmark_time_unit=ms $(BENCH_FLAGS)
 

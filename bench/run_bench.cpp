@@ -44,6 +44,22 @@ std::string with_metals(const std::string& database, int count) {
   return database + masters + species + phases;
 }
 
+/// A database with `count` more elements, each with only its master species, none in any water.
+std::string with_masters(const std::string& database, int count) {
+  std::string masters = "SOLUTION_MASTER_SPECIES\n";
+  std::string species = "SOLUTION_SPECIES\n";
+  for (int n = 0; n < count; ++n) {
+    std::string m = "Qq";
+    for (int rest = n;; rest /= 26) {
+      m += static_cast<char>('a' + rest % 26);
+      if (rest < 26) break;
+    }
+    masters += m + " " + m + "+ 0 " + m + " 20\n";
+    species += m + "+ = " + m + "+\n-log_k 0\n";
+  }
+  return masters + species + database;  // the database ends with END
+}
+
 /// `count` waters of four kinds in turn, each with other elements than the one before, so that
 /// every speciation builds its model afresh.
 std::string alternating_waters(int count) {
@@ -64,11 +80,12 @@ std::string problem_of(const std::string& name) {
 
 /// A whole run without files, from the database's text on. `each` is its time for one calculation.
 void run(benchmark::State& state, const std::string& problem_name, const std::string& database_name,
-         int calculations, int more_species = 0, int more_metals = 0) {
+         int calculations, int more_species = 0, int more_metals = 0, int more_masters = 0) {
   const std::string problem_text = problem_of(problem_name);
   std::string database_text = project_file("examples/databases/" + database_name + ".txt");
   if (more_species > 0) database_text = with_species(database_text, more_species);
   if (more_metals > 0) database_text = with_metals(database_text, more_metals);
+  if (more_masters > 0) database_text = with_masters(database_text, more_masters);
   while (state.KeepRunning()) {
     Run calculator(false);
     StreamLineSource database(characters_of(database_text));
@@ -88,6 +105,7 @@ BENCHMARK_CAPTURE(run, speciation, "speciation", "waters", 1);
 BENCHMARK_CAPTURE(run, column, "column", "waters", 40 * 50 * 2);
 BENCHMARK_CAPTURE(run, column_big_database, "column", "waters", 40 * 50 * 2, 0, 120);
 BENCHMARK_CAPTURE(run, kinetics, "kinetics", "waters", 25 * 16);
+BENCHMARK_CAPTURE(run, kinetic_column, "kinetic-column", "waters", 30 * 20 * 2);
 BENCHMARK_CAPTURE(run, stagnant_short, "stagnant-short", "waters", 162 + 80 * 100 * 4);
 BENCHMARK_CAPTURE(run, stagnant_short_big_database, "stagnant-short", "waters", 162 + 80 * 100 * 4,
                   0, 120);
@@ -99,6 +117,7 @@ BENCHMARK_CAPTURE(run, stiff_column, "stiff-column", "waters", 20 * 10 * 2);
 BENCHMARK_CAPTURE(run, rebuilds, "rebuilds", "waters", 400);
 BENCHMARK_CAPTURE(run, rebuilds_big_database, "rebuilds", "waters", 400, 0, 120);
 BENCHMARK_CAPTURE(run, many_species, "speciation", "waters", 1, 200000);
+BENCHMARK_CAPTURE(run, many_masters, "speciation", "waters", 1, 0, 0, 50000);
 
 }  // namespace
 }  // namespace lumivo

@@ -1,9 +1,11 @@
 # Runs examples/column.inp and plots what leaves the column. From the project's folder:
 #   Rscript examples/breakthrough.R [PICTURE.png]
+# Without a name, the picture goes to the system's temporary folder (R's own is removed as R ends), and
+# the script says where.
 source("examples/lumivo.R")
 
 arguments <- commandArgs(trailingOnly = TRUE)
-picture <- if (length(arguments) > 0) arguments[1] else "breakthrough.png"
+picture <- if (length(arguments) > 0) arguments[1] else file.path(dirname(tempdir()), "breakthrough.png")
 
 entry <- load_lumivo()
 input <- readLines("examples/column.inp")

@@ -20,9 +20,7 @@ using Counts = std::array<int, BasicVariable::MAX_DIMS>;
 [[noreturn]] void bad_subscript(BasicMachine& m) { m.error("Bad subscript"); }
 
 void take_memory(BasicMachine& m, double bytes) {
-  if (static_cast<double>(m.program->memory_taken()) + bytes > MAX_BYTES) {
-    m.error("Arrays and strings take too much memory");
-  }
+  basic_check_memory(m, bytes);
   m.program->take_memory(static_cast<std::ptrdiff_t>(bytes));
   m.count_work(static_cast<long>(std::abs(bytes)) / BYTES_PER_UNIT_OF_WORK);
 }
@@ -98,6 +96,21 @@ void dim_one(BasicMachine& m) {
 }
 
 }  // namespace
+
+void basic_check_memory(BasicMachine& m, double bytes) {
+  // The requests of CHANGE_SURF are kept until the column has applied them, which may be never.
+  const double requests =
+      static_cast<double>(m.sys.column.change_surf.size() * sizeof(ChangeSurfRequest));
+  if (static_cast<double>(m.program->memory_taken()) + requests + bytes > MAX_BYTES) {
+    m.error("Arrays and strings take too much memory");
+  }
+}
+
+void basic_take_lasting_memory(BasicMachine& m, double bytes) {
+  basic_check_memory(m, bytes);
+  m.program->take_lasting_memory(static_cast<std::ptrdiff_t>(bytes));
+  m.count_work(static_cast<long>(bytes) / BYTES_PER_UNIT_OF_WORK);
+}
 
 BasicCell basic_variable_ref(BasicMachine& m) {
   if (!m.at(BasicCode::variable)) m.syntax_error(": can't find variable");

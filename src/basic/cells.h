@@ -22,6 +22,13 @@ void basic_assign(BasicMachine& m);
 /// "name(bounds) {, name(bounds)}"
 void basic_dim(BasicMachine& m);
 
+/// Books `bytes` more that the run's programs leave in its stores, for good. Like the arrays and
+/// texts of the programs, and the surface changes that wait for the column, these count toward
+/// what BASIC may take; beyond it the program stops.
+void basic_take_lasting_memory(BasicMachine& m, double bytes);
+/// Stops the program if `bytes` more would take BASIC beyond its memory.
+void basic_check_memory(BasicMachine& m, double bytes);
+
 /// Gives a variable fresh elements, `counts` of them in each dimension.
 void basic_dimension(BasicMachine& m, BasicVariable& variable, std::span<const int> counts);
 

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <limits>
 #include <map>
-#include <memory>
+#include <optional>
+#include <string>
 
 #include "basic/executor.h"
 #include "basic/expression.h"
 #include "basic/tokenizer.h"
+#include "util/file.h"
+#include "util/numbers.h"
 
 namespace lumivo {
 namespace {
@@ -25,17 +28,24 @@ void basic_clear_program(BasicMachine& m) {
   m.finish();
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+/// The next line of a file with its end, or as much of it as one line may hold.
+std::optional<std::string> read_file_line(File& file) {
+  std::string line;
+  for (int c = 0; isize(line) < FILE_LINE_LENGTH && c != '\n' && (c = file.getc()) != EOF;) {
+    line += static_cast<char>(c);
+  }
+  return line.empty() ? std::nullopt : std::optional(std::move(line));
+}
 
 void merge_file(BasicMachine& m, const std::string& name) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen((name + ".TEXT").c_str(), "r"));
+  const std::string file_name = name + ".TEXT";
+  // A folder or a device is no program, and a pipe would wait for a writer.
+  if (is_special_file(file_name)) m.sys.msg.error_msg("Not a regular file, %s.", file_name);
+  File file(file_name, File::Mode::read, File::Accept::regular);
   if (!file) throw BasicEscape{BasicResult::file_error};
-  char buffer[FILE_LINE_LENGTH + 1];
-  while (std::fgets(buffer, sizeof buffer, file.get())) {
+  while (const std::optional<std::string> line = read_file_line(file)) {
     m.count_work();
-    if (basic_enter_line(m, buffer)) tell_user(m, "Bad line in file\n");
+    if (basic_enter_line(m, *line)) tell_user(m, "Bad line in file\n");
   }
 }
 

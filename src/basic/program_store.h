@@ -42,9 +42,9 @@ struct BasicRange {
   int last = std::numeric_limits<int>::max();
 };
 
-/// What the arrays and texts of all the programs of a run take, in bytes. A program keeps its
-/// arrays until it runs again, so one program's share alone would let many programs exhaust the
-/// host.
+/// What the arrays and texts of all the programs of a run take, in bytes, with the values that
+/// they have PUT and the names that they have made. A program keeps its arrays until it runs again,
+/// so one program's share alone would let many programs exhaust the host.
 struct BasicMemory {
   std::ptrdiff_t bytes_taken = 0;
 };
@@ -87,6 +87,9 @@ class BasicProgram {
     bytes_taken_ += bytes;
     account_->bytes_taken += bytes;
   }
+  /// Books what the program leaves in the run's stores, which stays when it runs again or is
+  /// replaced.
+  void take_lasting_memory(std::ptrdiff_t bytes) { account_->bytes_taken += bytes; }
 
   std::vector<BasicLoop> loops;
   BasicPosition data;  // without a line, READ starts at the top

@@ -1,3 +1,4 @@
+#include "basic/cells.h"
 #include "basic/expression.h"
 
 namespace lumivo {
@@ -36,13 +37,41 @@ void execute_save(BasicMachine& m) {
   });
 }
 
+/// What a value PUT under a new key takes: the node of the tree with its links, key and value,
+/// and the subscripts of the key, each with what the allocator keeps beside a block.
+double bytes_of_put(const std::vector<int>& key) {
+  constexpr double NODE_LINKS = 4 * sizeof(void*);  // parent, children and colour
+  constexpr double BLOCK_OVERHEAD = 16;
+  return NODE_LINKS + sizeof(SaveValues::value_type) +
+         static_cast<double>(key.size() * sizeof(int)) + 2 * BLOCK_OVERHEAD;
+}
+
+/// Interns a text, booking the name if it is new: names live as long as the run.
+Name intern(BasicMachine& m, const std::string& text) {
+  Names& names = m.sys.names;
+  const std::size_t count = names.size();
+  const Name name = names.string_hsave(text);
+  if (names.size() > count) {
+    constexpr double ENTRY_BYTES = sizeof(std::string) + 4 * sizeof(void*);  // with its hash entry
+    basic_take_lasting_memory(m, ENTRY_BYTES + static_cast<double>(text.size()));
+  }
+  return name;
+}
+
 void execute_put(BasicMachine& m) {
   m.expect(BasicCode::open);
   const double value = basic_eval_number(m);
   const std::vector<int> no_subscripts;
   const auto& key = m.accept(BasicCode::comma) ? basic_eval_subscripts(m) : no_subscripts;
   m.expect(BasicCode::close);
-  m.sys.save_values[key] = value;
+  SaveValues& values = m.sys.save_values;
+  if (const auto found = values.find(key); found != values.end()) {
+    found->second = value;
+    return;
+  }
+  // A run keeps what is PUT to its end.
+  basic_take_lasting_memory(m, bytes_of_put(key));
+  values.emplace(key, value);
 }
 
 void execute_change_por(BasicMachine& m) {
@@ -57,11 +86,11 @@ void execute_change_por(BasicMachine& m) {
 void execute_change_surf(BasicMachine& m) {
   ChangeSurfRequest request;
   m.expect(BasicCode::open);
-  request.comp_name = m.sys.names.string_hsave(basic_eval_text(m));
+  request.comp_name = intern(m, basic_eval_text(m));
   m.expect(BasicCode::comma);
   request.fraction = basic_eval_number(m);
   m.expect(BasicCode::comma);
-  request.new_comp_name = m.sys.names.string_hsave(basic_eval_text(m));
+  request.new_comp_name = intern(m, basic_eval_text(m));
   m.expect(BasicCode::comma);
   request.new_dw = basic_eval_number(m);
   m.expect(BasicCode::comma);
@@ -70,6 +99,7 @@ void execute_change_surf(BasicMachine& m) {
 
   Column& column = m.sys.column;
   if (column.is_boundary(request.cell_no)) request.cell_no = ChangeSurfRequest::DONE;
+  basic_check_memory(m, sizeof(ChangeSurfRequest));
   column.change_surf.push_back(request);
 }
 

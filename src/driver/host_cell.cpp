@@ -6,9 +6,54 @@
 #include "report/selected_output.h"
 
 namespace lumivo {
+namespace {
+
+template <class T>
+void keep_record(EntityStore<T>& kind, int cell, std::optional<T>& kept) {
+  const T* record = kind.bsearch(cell);
+  if (!record) {
+    kept.reset();
+  } else if (kept) {
+    *kept = *record;  // reuses the capacity of its lists
+  } else {
+    kept.emplace(*record);
+  }
+}
+
+/// In place, so that what points into the record stays valid.
+template <class T>
+void restore_record(EntityStore<T>& kind, int cell, const std::optional<T>& kept) {
+  T* record = kind.bsearch(cell);
+  if (kept && record) *record = *kept;
+}
+
+}  // namespace
+
+void CellBackup::keep(Store& store, int cell) {
+  Entities& entities = store.entities;
+  cell_ = cell;
+  keep_record(entities.solution, cell, solution_);
+  keep_record(entities.exchange, cell, exchange_);
+  keep_record(entities.surface, cell, surface_);
+  keep_record(entities.gas_phase, cell, gas_phase_);
+  keep_record(entities.pp_assemblage, cell, pp_assemblage_);
+  keep_record(entities.s_s_assemblage, cell, s_s_assemblage_);
+  keep_record(entities.kinetics, cell, kinetics_);
+}
+
+void CellBackup::restore(Store& store) const {
+  Entities& entities = store.entities;
+  restore_record(entities.solution, cell_, solution_);
+  restore_record(entities.exchange, cell_, exchange_);
+  restore_record(entities.surface, cell_, surface_);
+  restore_record(entities.gas_phase, cell_, gas_phase_);
+  restore_record(entities.pp_assemblage, cell_, pp_assemblage_);
+  restore_record(entities.s_s_assemblage, cell_, s_s_assemblage_);
+  restore_record(entities.kinetics, cell_, kinetics_);
+}
 
 bool set_reaction_moles(Store& store, int n_user, double moles) {
-  Irrev* irrev = store.entities.irrev.bsearch(n_user);
+  Irrev* irrev = store.entities.irrev.search(n_user);
   if (!irrev) return false;
   irrev->steps = {{moles}};
   irrev->units = store.names.string_hsave("Mol");
@@ -16,13 +61,13 @@ bool set_reaction_moles(Store& store, int n_user, double moles) {
 }
 
 bool set_reaction_temperature(Store& store, int n_user, double tc) {
-  Temperature* temperature = store.entities.temperature.bsearch(n_user);
+  Temperature* temperature = store.entities.temperature.search(n_user);
   if (temperature) temperature->t = {{tc}};
   return temperature != nullptr;
 }
 
 bool set_kinetics_time(Store& store, int n_user, double seconds) {
-  Kinetics* kinetics = store.entities.kinetics.bsearch(n_user);
+  Kinetics* kinetics = store.entities.kinetics.search(n_user);
   if (kinetics) kinetics->steps = {{seconds}};
   return kinetics != nullptr;
 }

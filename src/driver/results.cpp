@@ -234,10 +234,13 @@ void ResultKeeper::keep() {
   kept_ = {reactor_.last_calculation.number, R_do_out(reactor_, request_)};
 }
 
-Result ResultKeeper::result() {
+const Result& ResultKeeper::result() {
   keep();
-  if (kept_ && kept_->calculation == reactor_.last_calculation.number) return kept_->result;
-  return R_do_out(reactor_, request_);
+  const int calculation = reactor_.last_calculation.number;
+  if (!kept_ || kept_->calculation != calculation) {
+    kept_ = {calculation, R_do_out(reactor_, request_)};
+  }
+  return kept_->result;
 }
 
 }  // namespace lumivo

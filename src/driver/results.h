@@ -59,8 +59,8 @@ class ResultKeeper {
   ResultKeeper& operator=(const ResultKeeper&) = delete;
   ~ResultKeeper();
 
-  /// As `R_do_out`.
-  Result result();
+  /// As `R_do_out`; the result lasts until the next call.
+  const Result& result();
 
  private:
   struct Kept {

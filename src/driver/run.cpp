@@ -109,7 +109,7 @@ void Run::run_simulations(LineSource& source) {
 
 void Run::do_status() {
   if (wants_status(*this)) {
-    status(*this, "\nDone.");
+    final_status(*this, "\nDone.");
     msg.output_msg(OutputKind::screen, "\n");
   }
   if (pr.status) msg.output_msg(OutputKind::host_text, "\r\n");

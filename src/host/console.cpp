@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,14 +31,6 @@ std::optional<std::string> read_standard_input() {
   return line;
 }
 
-/// Whether two names lead to one file, by whatever paths or links.
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISREG(first.st_mode) &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 class Console {
  public:
   explicit Console(std::span<char*> names) : names_(names) {
@@ -69,6 +60,7 @@ class Console {
     Messages& msg = run_.msg;
     if (names_.size() > COUNT_NAMES) msg.fatal_msg("Too many arguments.");
     problem_ = file_open(msg, dialogue_, request(0, "Name of input file?"));
+    msg.own_files.add(problem_.name(), "input");
 
     FileRequest output = request(1, "Name of output file?");
     if (!output.batch) {
@@ -76,22 +68,16 @@ class Console {
       output.name = ask_file_name(msg, dialogue_, output);
     }
     database_ = file_open(msg, dialogue_, request(2, "Name of database file?"));
+    msg.own_files.add(database_.name(), "database");
 
     output.batch = true;
     output.mode = OpenMode::write;
-    output.objection = [&](const std::string& name) { return objection_to_writing(name); };
+    output.objection = [&](const std::string& name) { return msg.own_files.objection(name); };
     handler_.start_report(file_open(msg, dialogue_, output), problem_.name(), database_.name());
-    if (const auto objection = objection_to_writing(std::string(LOG_FILE_NAME))) {
+    if (const auto objection = msg.own_files.objection(std::string(LOG_FILE_NAME))) {
       msg.fatal_msg("%s", *objection);
     }
     handler_.start_log();
-  }
-
-  std::optional<std::string> objection_to_writing(const std::string& name) const {
-    if (!same_file(name, problem_.name()) && !same_file(name, database_.name())) {
-      return std::nullopt;
-    }
-    return sformat("Will not write over the input or database file, %s.", name);
   }
 
   void calculate() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "input/line_source.h"
+
 namespace lumivo {
 namespace {
 
@@ -80,6 +82,31 @@ void read_outputs(std::span<const int> outputs, Arguments& arguments) {
   request.not_punched = NA_REAL;
 }
 
+/// Each simulation but the last ends in a line of its own, so more could never be filled; the
+/// list of results is made before anything is read.
+void check_simulations(std::span<const std::string_view> input, int count_simulations) {
+  long long lines = 0;
+  for (const std::string_view text : input) lines += static_cast<long long>(lines_held(text));
+  if (count_simulations - 1 > lines) {
+    refuse_element("sizes", 1, sformat("above the number of lines plus one, %d", lines + 1));
+  }
+}
+
+/// The punch vectors of all the results are known in size before anything runs, and an answer
+/// that could not be held is refused before the work.
+void check_punch(int count_simulations, int punch_dim) {
+  if (punch_dim > MAX_PUNCH_LENGTH) {
+    refuse_element("sizes", 2, sformat("above the limit of %d values", MAX_PUNCH_LENGTH));
+  }
+  const long long values = static_cast<long long>(std::max(count_simulations, 1)) * punch_dim;
+  if (values > MAX_PUNCH_VALUES) {
+    refuse_element("sizes", 2,
+                   sformat("%d values for each of %d simulations, above the limit of %d values "
+                           "in all",
+                           punch_dim, count_simulations, MAX_PUNCH_VALUES));
+  }
+}
+
 }  // namespace
 
 void coerce_arguments(RawArguments& raw) {
@@ -98,14 +125,7 @@ Arguments read_arguments(RApi& r, const RawArguments& raw) {
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     if (sizes[i] < 0) refuse_element("sizes", i, "negative");
   }
-  // Each simulation but the last ends in a line of its own, so more could never be filled; the
-  // list of results is made before anything is read.
-  if (sizes[1] - 1 > sizes[0]) {
-    refuse_element("sizes", 1, sformat("above the number of lines plus one, %d", sizes[0] + 1LL));
-  }
-  if (sizes[2] > MAX_PUNCH_LENGTH) {
-    refuse_element("sizes", 2, sformat("above the limit of %d values", MAX_PUNCH_LENGTH));
-  }
+  check_punch(sizes[1], sizes[2]);
   arguments.count_simulations = sizes[1];
   arguments.request.punch_dim = sizes[2];
 
@@ -117,6 +137,7 @@ Arguments read_arguments(RApi& r, const RawArguments& raw) {
   arguments.verbose = files[5].starts_with('T');
 
   arguments.input = texts(r, raw.input, sizes[0], "input");
+  check_simulations(arguments.input, sizes[1]);
   arguments.database = texts(r, raw.database, sizes[3], "database");
   return arguments;
 }

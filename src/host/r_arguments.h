@@ -28,6 +28,9 @@ constexpr int COUNT_ARGUMENTS = 5;
 /// The most values of USER_PUNCH that a result can carry; a program can punch any number.
 constexpr int MAX_PUNCH_LENGTH = 100000;
 
+/// The most values of USER_PUNCH that an answer can carry over all its results, 80 MB of them.
+constexpr long long MAX_PUNCH_VALUES = 10000000;
+
 /// What the arguments ask for. The texts view R's own strings.
 struct Arguments {
   std::string_view problem_label;

@@ -28,6 +28,9 @@ std::function<void()> interrupt_poll(RApi& r) {
   };
 }
 
+constexpr std::string_view NOTHING_CALCULATED =
+    "Nothing was calculated: no simulation that was run defines a solution.";
+
 struct StageFailure {
   int error_count;
   std::string_view token;
@@ -35,18 +38,20 @@ struct StageFailure {
 
 /// What a call has come to, kept when its run is released.
 struct Outcome {
-  std::vector<Result> results;
   std::optional<StageFailure> failure;
   int simulation_errors = 0;  // of one among several simulations, which fails no stage
   std::string unseen_errors;
 };
 
-/// The stages of one call from R.
+/// The stages of one call from R. Each simulation's result goes into R as soon as the simulation
+/// has ended, so that no result is held twice; `lists` holds one element for each simulation asked
+/// for, and stays protected by the caller.
 class RCall {
  public:
-  RCall(RApi& r, const Arguments& arguments)
+  RCall(RApi& r, const Arguments& arguments, SEXP lists)
       : r_(r),
         arguments_(arguments),
+        lists_(lists),
         run_(arguments.fileprint),
         results_(run_, arguments.request),
         handler_(
@@ -84,13 +89,15 @@ class RCall {
     VectorLineSource problem(arguments_.input);
     if (arguments_.count_simulations < 2) return run_one_simulation(problem);
     R_run_simulations(problem);
-    return true;
+    return outcome_.simulation_errors != 0 ||
+           stage("run_simulation", [&] { refuse_if_nothing_calculated(); });
   }
 
   bool run_one_simulation(LineSource& problem) {
     stage("run_simulation", [&] {
       run_.run_simulation(problem);
-      keep_result();
+      refuse_if_nothing_calculated();
+      keep_result(0);
     });
     if (!outcome_.failure) return true;
     r_.print(sformat(":: run_simulation setjmp errors %i\n", outcome_.failure->error_count));
@@ -100,7 +107,7 @@ class RCall {
   void R_run_simulations(LineSource& problem) {
     outcome_.simulation_errors = run_.stage([&] {
       for (int k = 0; k < arguments_.count_simulations && run_.run_simulation(problem); ++k) {
-        keep_result();
+        keep_result(k);
       }
     });
     if (outcome_.simulation_errors != 0) {
@@ -108,19 +115,30 @@ class RCall {
     }
   }
 
-  void keep_result() { outcome_.results.push_back(results_.result()); }
+  /// A result made of the initial state would look like one of pure water.
+  void refuse_if_nothing_calculated() {
+    if (!run_.last_calculation.exists) run_.msg.fatal_msg("%s", NOTHING_CALCULATED);
+  }
+
+  /// Until something has been calculated, a simulation has no result, and its element stays NULL.
+  void keep_result(int k) {
+    if (!run_.last_calculation.exists) return;
+    const Result& result = results_.result();
+    r_.call([&] { SET_VECTOR_ELT(lists_, k, result_list(result, arguments_.result_length)); });
+  }
 
   RApi& r_;
   const Arguments& arguments_;
+  SEXP lists_;
   Run run_;
   ResultKeeper results_;
   QuovexHandler handler_;
   Outcome outcome_;
 };
 
-Outcome calculate(RApi& r, const Arguments& arguments) {
+Outcome calculate(RApi& r, const Arguments& arguments, SEXP lists) {
   try {
-    return std::make_unique<RCall>(r, arguments)->finish();
+    return std::make_unique<RCall>(r, arguments, lists)->finish();
   } catch (const std::bad_alloc&) {
     return {.failure = StageFailure{1, "initialize"}, .unseen_errors = std::string(OUT_OF_MEMORY)};
   }
@@ -132,7 +150,7 @@ SEXP R_return_err(RApi& r, const StageFailure& failure) {
   return r.call([&] { return error_list(failure.error_count, failure.token); });
 }
 
-/// Creating the answer is the last thing that calls R, so the answer needs no protection.
+/// Nothing calls R after the answer is released from protection, so the answer needs none.
 SEXP answer(RApi& r, const RawArguments& raw) {
   Arguments arguments = read_arguments(r, raw);
   arguments.request.console = [&r](std::string_view text) { r.print(text); };
@@ -141,18 +159,19 @@ SEXP answer(RApi& r, const RawArguments& raw) {
     if (arguments.fileprint) r.print(sformat(":: Ouput on file %s\n", arguments.output_name));
   }
 
-  const Outcome outcome = calculate(r, arguments);
+  const bool several = arguments.count_simulations >= 2;
+  SEXP lists = r.call(
+      [&] { return PROTECT(Rf_allocVector(VECSXP, several ? arguments.count_simulations : 1)); });
+  const Outcome outcome = calculate(r, arguments, lists);
   if (outcome.failure || outcome.simulation_errors != 0) r.print_error(outcome.unseen_errors);
-  if (outcome.failure) return R_return_err(r, *outcome.failure);
-  if (arguments.verbose) r.print(":: Seems ok, bye!\n");
+  if (!outcome.failure && arguments.verbose) r.print(":: Seems ok, bye!\n");
+  r.call([] { UNPROTECT(1); });
 
-  return r.call([&] {
-    if (outcome.simulation_errors != 0) return Rf_ScalarInteger(outcome.simulation_errors);
-    if (arguments.count_simulations < 2) {
-      return result_list(outcome.results[0], arguments.result_length);
-    }
-    return result_lists(outcome.results, arguments.count_simulations, arguments.result_length);
-  });
+  if (outcome.failure) return R_return_err(r, *outcome.failure);
+  if (outcome.simulation_errors != 0) {
+    return r.call([&] { return Rf_ScalarInteger(outcome.simulation_errors); });
+  }
+  return several ? lists : VECTOR_ELT(lists, 0);
 }
 
 }  // namespace

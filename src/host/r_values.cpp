@@ -56,14 +56,6 @@ SEXP r_value(const ResultTable& table) {
 
 SEXP result_list(const Result& result, int length) { return named_list(result, length); }
 
-SEXP result_lists(std::span<const Result> results, int count_simulations, int length) {
-  SEXP lists = PROTECT(Rf_allocVector(VECSXP, count_simulations));
-  R_xlen_t i = 0;
-  for (const Result& result : results) SET_VECTOR_ELT(lists, i++, result_list(result, length));
-  UNPROTECT(1);
-  return lists;
-}
-
 SEXP error_list(int error_count, std::string_view token) {
   const char* names[] = {"error", "token", ""};
   SEXP list = PROTECT(Rf_mkNamed(VECSXP, names));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "driver/results.h"
@@ -12,9 +11,6 @@ namespace lumivo {
 
 /// A list of `length` elements, of which those after the last part are NULL.
 SEXP result_list(const Result& result, int length);
-
-/// One result list for each simulation asked for; NULL for those that were not run.
-SEXP result_lists(std::span<const Result> results, int count_simulations, int length);
 
 SEXP error_list(int error_count, std::string_view token);
 

@@ -36,6 +36,24 @@ std::vector<bool> flag_cells(Reader& reader, const CellList& cells, int count, C
   return flags;
 }
 
+void read_time(Reader& reader, double& target) {
+  const std::optional<double> time = option_number(reader);
+  if (!time) return;
+  // The clock would run backwards.
+  if (*time < 0) {
+    return reader.line_error("Expecting a time of 0 or more for -%s.", reader.option_name);
+  }
+  target = *time;
+  // Any other unit would be taken for seconds, and give another time than was meant.
+  const Token unit = reader.peek();
+  if (is_unit_of_seconds(unit.text)) {
+    reader.token();
+  } else if (unit.is_name()) {
+    reader.line_error("Unknown unit of time for -%s, %s; times are in seconds.", reader.option_name,
+                      unit.text);
+  }
+}
+
 bool check_cell_count(Reader& reader, long long count, std::string_view block) {
   if (count >= 0 && count <= MAX_ENTITIES) return true;
   reader.error("Number of cells in %s keyword is negative or greater than %d.", block,

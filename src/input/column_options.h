@@ -24,6 +24,10 @@ Action append_cells(CellList& cells);
 /// list that is given empty selects none.
 std::vector<bool> flag_cells(Reader& reader, const CellList& cells, int count, CellOutput output);
 
+/// Reads the time of a shift, in seconds, into `target`; one below 0 is reported with the line. A
+/// word that is no number leaves the target as it was.
+void read_time(Reader& reader, double& target);
+
 /// Whether a column may have that many cells; if not, that is reported.
 bool check_cell_count(Reader& reader, long long count, std::string_view block);
 

@@ -202,7 +202,7 @@ void dump(Store& store) {
   dump_transport(out, column, store.progress);
   dump_put_values(out, store.save_values);
   out.write("END\n");
-  // The dump is of use when the run does not reach its end.
+  // Whole now, the dump takes the place of the last one, for a run that does not reach its end.
   store.msg.output_fflush(OutputKind::dump);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,21 +39,30 @@ class LineSource {
   virtual Line check_line(Messages& msg, const LineRequest& request) = 0;
 };
 
+/// The lines that a text of a vector holds: one, or as many as its line breaks and its ';' end.
+std::size_t lines_held(std::string_view text);
+
 /// Lines that are already split, as R hands them over. The texts must outlive the source.
 ///
-/// Blank and comment-only lines are skipped unless empty lines are allowed; other lines are handed
-/// on whole, and nothing is echoed or checked.
+/// A text that holds line breaks ("\n", "\r\n" or a lone "\r") is read as the lines it holds, and
+/// a ';' ends a line as in a file, except within a comment. Blank and comment-only lines are
+/// skipped unless empty lines are allowed; a comment at the end of a line is handed on with it, a
+/// '\' joins nothing, and nothing is echoed or checked.
 class VectorLineSource : public LineSource {
  public:
-  explicit VectorLineSource(std::span<const std::string_view> lines) : lines_(lines) {}
+  explicit VectorLineSource(std::span<const std::string_view> texts) : texts_(texts) {}
 
   Line check_line(Messages& msg, const LineRequest& request) override;
 
  private:
-  std::span<const std::string_view> lines_;  // those still to come
+  std::optional<std::string_view> next_line();
+
+  std::span<const std::string_view> texts_;  // those still to come
+  std::optional<std::string_view> held_;     // the lines still to come of the current text
 };
 
-/// The text of a file, with comments, ';' between lines and '\' to continue one.
+/// The text of a file, with comments, ';' between lines and '\' to continue one. A line ends at
+/// "\n", "\r\n" or a lone "\r".
 ///
 /// Blank lines are always skipped, and keyword lines are always echoed.
 class StreamLineSource : public LineSource {
@@ -63,12 +73,14 @@ class StreamLineSource : public LineSource {
   Line check_line(Messages& msg, const LineRequest& request) override;
 
  private:
+  int next_char();
   Line get_line();
   bool get_logical_line();
   void copy_comment();
   void copy_backslash();
 
   std::function<int()> getc_;
+  std::optional<int> ahead_;  // read past a carriage return, and not yet taken
   std::string line_save_;
 };
 

@@ -1,5 +1,6 @@
 #include "input/options.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace lumivo {
@@ -71,6 +72,36 @@ std::optional<Number> checked_value(Reader& reader,
 std::optional<double> option_number(Reader& reader) { return checked_value(reader, to_double); }
 
 std::optional<int> option_integer(Reader& reader) { return checked_value(reader, to_int); }
+
+std::optional<int> option_count(Reader& reader, int least, int most) {
+  const Token word = reader.token();
+  const std::optional<double> value = to_double(word.text);
+  if (!value) {
+    if (!reader.refuse_malformed_number(word)) {
+      reader.line_error("Expected an integer, found %s.", word.text);
+    }
+    return std::nullopt;
+  }
+  if (*value != std::floor(*value)) {
+    reader.line_error("Expected an integer, found %s.", word.text);
+    return std::nullopt;
+  }
+  if (*value < least || *value > most) {
+    if (most == std::numeric_limits<int>::max()) {
+      reader.line_error("Expected an integer of %d or more, found %s.", least, word.text);
+    } else {
+      reader.line_error("Expected an integer from %d to %d, found %s.", least, most, word.text);
+    }
+    return std::nullopt;
+  }
+  return static_cast<int>(*value);
+}
+
+Action set_count(int& target, int least, int most) {
+  return [&target, least, most](Reader& reader) {
+    if (!reader.at_end()) target = option_count(reader, least, most).value_or(target);
+  };
+}
 
 Action set_number(double& target) {
   return [&target](Reader& reader) { target = option_number(reader).value_or(target); };

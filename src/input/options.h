@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -69,6 +70,13 @@ Action set_int(int& target);
 /// such as 7,5 or 1e3x, is reported with the line; any other word is no number, in silence.
 std::optional<double> option_number(Reader& reader);
 std::optional<int> option_integer(Reader& reader);
+
+/// Takes a word as a whole number from `least` to `most`. Any other word, be it a fraction, a
+/// number out of range or no number at all, is reported with the line, and the answer is empty.
+std::optional<int> option_count(Reader& reader, int least,
+                                int most = std::numeric_limits<int>::max());
+/// Reads such a number, if the line has a word left; nothing leaves the target as it was.
+Action set_count(int& target, int least, int most = std::numeric_limits<int>::max());
 
 /// An option without arguments.
 template <class T>

@@ -39,16 +39,17 @@ void read_step_divide(Reader& reader, Kinetics& kinetics) {
   read_positive(reader, kinetics.step_divide, "step_divide");
 }
 
-/// An optional count, which may be written as a real number such as 1e3.
-Action set_count(int& target, const char* what, int least = std::numeric_limits<int>::min()) {
-  return [&target, what, least](Reader& reader) {
-    constexpr double LARGEST = std::numeric_limits<int>::max();
+/// An optional whole number from `least` to `most`, which may be written as a real number such as
+/// 1e3; a word that is no number gives the error for `what`.
+Action set_integrator_count(int& target, const char* what, int least,
+                            int most = std::numeric_limits<int>::max()) {
+  return [&target, what, least, most](Reader& reader) {
     if (reader.at_end()) return;
-    const std::optional<double> value = reader.number();
-    if (!value) return reader.error("Expecting %s.", what);
-    const int count = static_cast<int>(std::clamp(*value, -LARGEST, LARGEST));
-    if (count < least) return reader.error("Expecting %s of %d or more.", what, least);
-    target = count;
+    if (reader.peek().type != TokenClass::digit) {
+      reader.token();
+      return reader.error("Expecting %s.", what);
+    }
+    target = option_count(reader, least, most).value_or(target);
   };
 }
 
@@ -64,16 +65,29 @@ void read_parameters(Reader& reader, KineticsComp& comp) {
 
 void read_formula(Reader& reader, KineticsComp& comp) { read_name_coefs(reader, comp.list); }
 
-/// times [in n steps]
+/// times [seconds] [in n steps]
 void read_time_steps(Reader& reader, StepList& steps) {
   static constexpr char ONE_TIME_ONLY[] =
       "To define equal time increments, only one total time should be defined.";
   if (steps.divisions > 0 && !reader.at_end()) return reader.line_error(ONE_TIME_ONLY);
 
+  const std::size_t first_new = steps.values.size();
   read_step_values(reader, steps,
                    "Format error in multiple, equal KINETICS timesteps.\n"
                    "Correct is (for example): 20 4*10 2*5 3\n");
+  // A time that runs backwards would react nothing and set the clock back.
+  if (std::any_of(steps.values.begin() + static_cast<std::ptrdiff_t>(first_new), steps.values.end(),
+                  [](double time) { return time < 0; })) {
+    return reader.line_error("Expecting time steps of 0 or more for -steps.");
+  }
+  // Any other unit would be taken for seconds, and give another time than was meant.
+  if (is_unit_of_seconds(reader.peek().text)) reader.token();
   if (reader.at_end()) return;
+  const Token unit = reader.peek();
+  if (unit.is_name() && !equal_nocase(unit.text, "in")) {
+    return reader.line_error("Unknown unit of time for -steps, %s; times are in seconds.",
+                             unit.text);
+  }
   if (steps.values.size() != 1) return reader.error(ONE_TIME_ONLY);
 
   const Token word = find_number_word(reader);
@@ -115,14 +129,17 @@ void read_kinetics(Reader& reader) {
       {"parameters", same_as("parms")},
       {"runge-kutta", same_as("rk")},
       {"runge_kutta", same_as("rk")},
-      {"rk", set_count(kinetics.rk, "order for Runge-Kutta method")},
+      // Orders above the three that suffice for constant rates all take the six stages.
+      {"rk", set_integrator_count(kinetics.rk, "order for Runge-Kutta method", 1, 6)},
       // A negative limit would stop the run before its first step.
-      {"bad_step_max", set_count(kinetics.bad_step_max, "maximal bad steps number", 0)},
+      {"bad_step_max", set_integrator_count(kinetics.bad_step_max, "maximal bad steps number", 0)},
       {"cvode", set_switch(kinetics.use_stiff)},
-      {"cvode_steps", set_count(kinetics.stiff_steps,
-                                "maximum number of steps for one call to the stiff integrator")},
-      {"cvode_order", set_count(kinetics.stiff_order,
-                                "number of terms (order) used in the stiff integrator (1-5)")},
+      {"cvode_steps",
+       set_integrator_count(kinetics.stiff_steps,
+                            "maximum number of steps for one call to the stiff integrator", 1)},
+      {"cvode_order",
+       set_integrator_count(kinetics.stiff_order,
+                            "number of terms (order) used in the stiff integrator (1-5)", 1, 5)},
   };
   read_options(reader, "KINETICS", options, reactant.defined_by(add_reactant));
   fill_in_defaults(kinetics);

@@ -39,9 +39,12 @@ bool read_fields(Reader& reader, Fields presence, std::initializer_list<Field> f
 
 void read_shifts(Reader& reader) {
   Column& column = reader.store.column;
-  const std::optional<int> shifts = as_integer(reader.token());
-  if (!shifts) reader.warning("Expected the number of shifts. One shift is assumed.");
-  column.count_shifts = shifts.value_or(1);
+  if (reader.at_end()) {
+    reader.warning("Expected the number of shifts. One shift is assumed.");
+    column.count_shifts = 1;
+    return;
+  }
+  column.count_shifts = option_count(reader, 0).value_or(1);
 
   if (reader.at_end()) return;
   const std::optional<int> direction = as_integer(reader.token());
@@ -92,7 +95,7 @@ void read_boundary_conditions(Reader& reader) {
 
 void read_time_step(Reader& reader) {
   Column& column = reader.store.column;
-  take_number(reader, column.timest);
+  read_time(reader, column.timest);
   take_number(reader, column.mcd_substeps);
   if (column.mcd_substeps < 1) {
     column.mcd_substeps = 1;
@@ -183,17 +186,17 @@ Action set_dump_file(std::string& file) {
 }
 
 void read_dump_frequency(Reader& reader) {
-  const std::optional<int> modulus = as_integer(reader.token());
-  if (!modulus) reader.warning("Expected integer value for dump_frequency.");
+  const bool given = !reader.at_end();
+  if (!given) reader.warning("Expected integer value for dump_frequency.");
   reader.store.column.dump_in = true;
-  reader.store.column.dump_modulus = modulus.value_or(0);
+  reader.store.column.dump_modulus = given ? option_count(reader, 1).value_or(0) : 0;
 }
 
 void read_dump_restart(Reader& reader) {
-  const std::optional<int> shift = as_integer(reader.token());
-  if (!shift) reader.warning("Expected shift number to start calculations, 1 will be used.");
+  const bool given = !reader.at_end();
+  if (!given) reader.warning("Expected shift number to start calculations, 1 will be used.");
   reader.store.column.dump_in = true;
-  reader.store.column.transport_start = shift.value_or(1);
+  reader.store.column.transport_start = given ? option_count(reader, 1).value_or(1) : 1;
 }
 
 /// A value as a program PUTs it, with its subscripts, so that a dump gives back what programs

@@ -3,13 +3,15 @@
 namespace lumivo {
 
 bool Reader::next_line(const LineRequest& request) {
-  // A database may hold any number of lines.
-  constexpr int LINES_PER_POLL = 4096;
-  if (++lines_read_ == LINES_PER_POLL) {
-    lines_read_ = 0;
+  // A text may hold any number of lines, and a line any number of characters, each of which
+  // takes about the same time to read and to store.
+  constexpr std::size_t CHARACTERS_PER_POLL = 32768;
+  if (characters_read_ >= CHARACTERS_PER_POLL) {
+    characters_read_ = 0;
     store.hooks.poll_interrupt();
   }
   line_ = source_.check_line(msg, request);
+  characters_read_ += line_.as_read.size() + 1;
   rest = line_.text;
   option_name = {};
   if (line_.keyword) token();

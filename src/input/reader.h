@@ -110,7 +110,7 @@ class Reader {
   InputText text_;
   Line line_;
   std::string rewritten_;
-  int lines_read_ = 0;  // since the last poll
+  std::size_t characters_read_ = 0;  // since the last poll, a line's end counted as one
 };
 
 }  // namespace lumivo

@@ -212,7 +212,7 @@ void finish_transport_block(Reader& reader, const TransportBlock& block) {
   }
   check_heat(reader, column);
 
-  // Opening empties the file, and without report files nothing would be written to it.
+  // Without report files nothing would be written to it.
   if (column.dump_in && reader.msg.fileprint &&
       !reader.msg.output_open(OutputKind::dump, block.dump_file)) {
     reader.error("Can't open file, %s.", block.dump_file);

@@ -95,6 +95,11 @@ void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values) {
   }
 }
 
+bool is_unit_of_seconds(std::string_view word) {
+  return equal_nocase(word, "s") || equal_nocase(word, "sec") || equal_nocase(word, "second") ||
+         equal_nocase(word, "seconds");
+}
+
 Token find_number_word(Reader& reader) {
   Token word = reader.token();
   while (word && word.type != TokenClass::digit) word = reader.token();

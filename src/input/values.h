@@ -58,6 +58,10 @@ enum class Sign { any, positive };
 /// reported.
 void read_list_ints_range(Reader& reader, Sign sign, std::vector<int>& values);
 
+/// Whether a word says that a time is in seconds, as every time is: "s", "sec", "second" or
+/// "seconds", in any case.
+bool is_unit_of_seconds(std::string_view word);
+
 /// Skips words until one begins like a number, as in "in 5 steps" or "with solution 1", and takes
 /// that one; empty when the line has none.
 Token find_number_word(Reader& reader);

@@ -6,9 +6,9 @@ namespace lumivo {
 
 ExportFile::ExportFile(Messages& msg, const std::string& name, std::string_view reported_name,
                        Mode mode)
-    : msg_(msg),
-      reported_name_(reported_name),
-      stream_(name, mode == Mode::append ? std::ios::app : std::ios::trunc) {
+    : msg_(msg), reported_name_(reported_name) {
+  if (const auto objection = msg_.own_files.objection(name)) msg_.fatal_msg("%s", *objection);
+  stream_.open(name, mode == Mode::append ? std::ios::app : std::ios::trunc);
   if (!stream_) msg_.fatal_msg("Can't open file, %s.", reported_name_);
 }
 

@@ -274,7 +274,10 @@ RungeKutta::Attempt RungeKutta::accept() {
 
 void RungeKutta::show_status() const {
   Messages& msg = reactor_.msg;
-  if (!reactor_.pr.status || !reactor_.progress.status_on || !msg.wants(OutputKind::screen)) return;
+  if (!reactor_.pr.status || !reactor_.progress.status_on || !msg.wants(OutputKind::screen) ||
+      !status_due(reactor_.progress)) {
+    return;
+  }
   const int percent = static_cast<int>(done_ / kin_time_ * 100);
   backspace_screen(msg, STATUS_WIDTH);
   msg.output_msg(OutputKind::screen, "%-37s",

@@ -1,7 +1,9 @@
 #include "prep/log_k.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "store/constants.h"
 #include "util/numbers.h"
 
 namespace lumivo {
@@ -50,6 +52,14 @@ double LogkAtTemperature::operator()(const Logk& k) const {
 }
 
 double k_calc(const Logk& logk, double tk) { return LogkAtTemperature(tk)(logk); }
+
+bool check_log_k(Messages& msg, double log_k, std::string_view kind, std::string_view name,
+                 double tk) {
+  if (std::isfinite(log_k)) return true;
+  msg.input_error_msg("Log K of %s %s is not a finite number at %g C.", kind, name,
+                      tk - ZERO_CELSIUS);
+  return false;
+}
 
 Logk select_log_k_expression(const Logk& source) {
   Logk selected = source;

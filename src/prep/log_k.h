@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <span>
+#include <string_view>
 
 #include "store/database.h"
 
@@ -22,6 +23,11 @@ class LogkAtTemperature {
 
 /// Log K at tk (K).
 double k_calc(const Logk& logk, double tk);
+
+/// Whether a log K is a finite number; if not, that is an input error that names the species or
+/// phase it belongs to. An expression may overflow at one temperature and not at another.
+bool check_log_k(Messages& msg, double log_k, std::string_view kind, std::string_view name,
+                 double tk);
 
 /// The analytic terms alone if there are any, else log K and enthalpy alone.
 Logk select_log_k_expression(const Logk& source);

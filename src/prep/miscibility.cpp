@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "numerics/halve.h"
@@ -174,18 +175,21 @@ Pair newton_step(const Guggenheim& model, const Pair& pair) {
 }
 
 /// Newton's method from the middle of the two stable branches, kept on them and made to reduce the
-/// misfit at every step. It serves a gap of any width, but may stall near the critical point.
+/// misfit at every step, until it moves the small fractions by less than a part in 1e10. It serves
+/// a wide gap, but may stall near the critical point, where the misfit is lost in rounding.
 std::optional<Interval> newton_gap(const Guggenheim& model, const Interval& spinodal) {
   constexpr int MAX_STEPS = 100;
   constexpr int MAX_HALVINGS = 60;
-  const double tolerance = ROUNDING * (1 + std::abs(model.a0) + std::abs(model.a1));
+  constexpr double LOG_TOLERANCE = 1e-10;
   const double poor_end = std::log(spinodal.lo);
   const double rich_end = std::log1p(-spinodal.hi);
   Pair pair{poor_end - std::log(2.0), rich_end - std::log(2.0)};
   for (int i = 0; i < MAX_STEPS; ++i) {
     const double misfit = size(coexistence_misfit(model, pair));
-    if (misfit < tolerance) return Interval{std::exp(pair.ln_y1), -std::expm1(pair.ln_u2)};
     const Pair step = newton_step(model, pair);
+    if (std::abs(step.ln_y1) + std::abs(step.ln_u2) < LOG_TOLERANCE) {
+      return Interval{std::exp(pair.ln_y1 + step.ln_y1), -std::expm1(pair.ln_u2 + step.ln_u2)};
+    }
     double share = 1;
     for (int halving = 0;; ++halving) {
       const Pair next{pair.ln_y1 + share * step.ln_y1, pair.ln_u2 + share * step.ln_u2};
@@ -201,7 +205,126 @@ std::optional<Interval> newton_gap(const Guggenheim& model, const Interval& spin
   return std::nullopt;
 }
 
+/// (atanh(t)/t - 1)/t^2 as a function of x = t^2, 0 <= x < 1, and its derivative.
+struct AtanhExcess {
+  double value;
+  double slope;
+};
+
+AtanhExcess atanh_excess(double x) {
+  constexpr double SERIES_LIMIT = 0.01;
+  constexpr int SERIES_TERMS = 10;  // the first left out is below 1e-20
+  if (x < SERIES_LIMIT) {
+    // The sums of x^k/(2k + 3) and of (k + 1) x^k/(2k + 5), by Horner's rule.
+    AtanhExcess series{0, 0};
+    for (int k = SERIES_TERMS - 1; k >= 0; --k) {
+      series.value = series.value * x + 1.0 / (2 * k + 3);
+      series.slope = series.slope * x + (k + 1.0) / (2 * k + 5);
+    }
+    return series;
+  }
+  const double t = std::sqrt(x);
+  const double ratio = std::atanh(t) / t;
+  const double value = (ratio - 1) / x;
+  const double ratio_slope = (1 / (1 - x) - ratio) / (2 * x);
+  return {value, (ratio_slope - value) / x};
+}
+
+/// The pair of solids y = m - h and y = m + h, by m and h^2.
+struct CentredPair {
+  double m;
+  double h2;
+};
+
+/// Equal activities of the components in the two solids, in a form that keeps its digits however
+/// close they are. Each difference of ln a vanishes to first order in h, and by Gibbs-Duhem their
+/// sum m (ln a2 difference) + (1 - m) (ln a1 difference) to third: the first divided by 2h and the
+/// sum by 2h^3 are equations that hold at the critical point too. They are, with U = atanh_excess,
+///   E1 = (1 + h^2/m^2 U(h^2/m^2))/m + (ln gamma2)'(m) + 4 a1 h^2,
+///   E2 = U(h^2/m^2)/m^2 - U(h^2/(1 - m)^2)/(1 - m)^2 + 4 a1,
+/// since ln gamma1 and ln gamma2 are cubics whose third derivatives are 24 a1.
+class CentredMisfit {
+ public:
+  CentredMisfit(const Guggenheim& model, const CentredPair& pair) {
+    const double m = pair.m;
+    const double n = 1 - m;
+    const double x_poor = pair.h2 / (m * m);
+    const double x_rich = pair.h2 / (n * n);
+    const AtanhExcess poor = atanh_excess(x_poor);
+    const AtanhExcess rich = atanh_excess(x_rich);
+    const double a1 = model.a1;
+    const double b = model.a0 - a1;
+    // ln gamma2 = b + (4 a1 - 2b) y + (b - 8 a1) y^2 + 4 a1 y^3
+    const double slope2 = 4 * a1 - 2 * b + 2 * (b - 8 * a1) * m + 12 * a1 * m * m;
+    const double curvature2 = 2 * (b - 8 * a1) + 24 * a1 * m;
+    const double poor_h2 = poor.value + x_poor * poor.slope;  // d(x U)/dx
+    const double rich_h2 = rich.value + x_rich * rich.slope;
+    residual = {(1 + x_poor * poor.value) / m + slope2 + 4 * a1 * pair.h2,
+                poor.value / (m * m) - rich.value / (n * n) + 4 * a1};
+    d_m = {-(1 + x_poor * poor.value) / (m * m) - 2 * x_poor * poor_h2 / (m * m) + curvature2,
+           -2 * poor_h2 / (m * m * m) - 2 * rich_h2 / (n * n * n)};
+    d_h2 = {poor_h2 / (m * m * m) + 4 * a1,
+            poor.slope / (m * m * m * m) - rich.slope / (n * n * n * n)};
+  }
+
+  /// Newton's step, or nothing where the Jacobian is singular.
+  std::optional<CentredPair> step() const {
+    const double det = d_m[0] * d_h2[1] - d_h2[0] * d_m[1];
+    if (!(std::abs(det) > 0) || !std::isfinite(det)) return std::nullopt;
+    return CentredPair{(-residual[0] * d_h2[1] + residual[1] * d_h2[0]) / det,
+                       (-residual[1] * d_m[0] + residual[0] * d_m[1]) / det};
+  }
+
+  std::array<double, 2> residual;
+  std::array<double, 2> d_m;
+  std::array<double, 2> d_h2;
+};
+
+/// Both solids lie inside (0, 1).
+bool is_inside(const CentredPair& pair) {
+  return pair.h2 > 0 && pair.m > 0 && pair.m < 1 && pair.h2 < pair.m * pair.m &&
+         pair.h2 < (1 - pair.m) * (1 - pair.m);
+}
+
+/// Newton's method on the centred pair, from the pair that is sqrt(3) times as wide as the
+/// spinodal, as it is at the critical point. It converges on the compositions, to a part in 1e13,
+/// or to where rounding stops the steps from shrinking.
+std::optional<Interval> near_critical_gap(const Guggenheim& model, const Interval& spinodal) {
+  constexpr int MAX_STEPS = 60;
+  constexpr int MAX_HALVINGS = 60;
+  constexpr double STALLED = 1e-9;  // a step this small that no longer halves is rounding
+  const double half_width = 0.5 * (spinodal.hi - spinodal.lo);
+  CentredPair pair{0.5 * (spinodal.lo + spinodal.hi), 3 * half_width * half_width};
+  double last_move = HUGE_VAL;
+  for (int i = 0; i < MAX_STEPS && is_inside(pair); ++i) {
+    const auto step = CentredMisfit(model, pair).step();
+    if (!step) return std::nullopt;
+    double share = 1;
+    CentredPair next{pair.m + step->m, pair.h2 + step->h2};
+    for (int halving = 0; !is_inside(next); ++halving) {
+      if (halving == MAX_HALVINGS) return std::nullopt;
+      share /= 2;
+      next = {pair.m + share * step->m, pair.h2 + share * step->h2};
+    }
+    const double move =
+        std::abs(next.m - pair.m) + std::abs(std::sqrt(next.h2) - std::sqrt(pair.h2));
+    pair = next;
+    if (share == 1 && (move < FRACTION_TOLERANCE || (move < STALLED && move > 0.5 * last_move))) {
+      const double h = std::sqrt(pair.h2);
+      return Interval{pair.m - h, pair.m + h};
+    }
+    last_move = move;
+  }
+  return std::nullopt;
+}
+
 std::optional<Interval> solve_gap(const Guggenheim& model, const Interval& spinodal) {
+  // Where one solid is nearly pure, m - h or m + h would lose the digits of its trace.
+  constexpr double LEAST_TRACE = 1e-6;
+  if (const auto gap = near_critical_gap(model, spinodal);
+      gap && gap->lo > LEAST_TRACE && 1 - gap->hi > LEAST_TRACE) {
+    return gap;
+  }
   if (const auto gap = newton_gap(model, spinodal)) return gap;
   return bisect_gap(model, spinodal);
 }

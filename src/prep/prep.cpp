@@ -105,12 +105,25 @@ void build_model(Store& store, Model& model) {
   book_model(store, model, store.msg.count_warnings == warnings);
 }
 
+/// A log K that is not finite would be taken as a species that cannot form, or a phase that
+/// dissolves whole, and give an answer that looks like one.
 void evaluate_log_ks(const Database& db, Model& model, double tk) {
   const LogkAtTemperature log_k(tk);
-  for (Species* species : model.s_x) species->lk = log_k(species->rxn_model.logk);
-  for (Phase* phase : db.phases) {
-    if (phase->in_model) phase->lk = log_k(phase->rxn_model.logk);
+  // At or below absolute zero none is finite: the temperature is the mistake, and the properties
+  // of water report it.
+  const bool check = tk > 0;
+  bool finite = true;
+  const auto checked = [&](double value, std::string_view kind, Name name) {
+    if (check && !check_log_k(db.msg, value, kind, name, tk)) finite = false;
+    return value;
+  };
+  for (Species* species : model.s_x) {
+    species->lk = checked(log_k(species->rxn_model.logk), "species", species->name);
   }
+  for (Phase* phase : db.phases) {
+    if (phase->in_model) phase->lk = checked(log_k(phase->rxn_model.logk), "phase", phase->name);
+  }
+  if (!finite) db.msg.fatal_msg("Program terminating due to input errors.");
 }
 
 }  // namespace

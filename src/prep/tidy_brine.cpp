@@ -19,10 +19,13 @@ int sign_of_charge(const Species& species) {
 void classify_species(Store& store) {
   Database& db = store.db;
   db.brine.spec.clear();
+  for (Species* species : db.s) species->brine_position = -1;
   for (const int sign : {1, 0, -1}) {
     for (Species* species : db.s) {
       if (species == db.s_eminus || species == db.s_h2o) continue;
-      if (sign_of_charge(*species) == sign) db.brine.spec.push_back(species);
+      if (sign_of_charge(*species) != sign) continue;
+      species->brine_position = isize(db.brine.spec);
+      db.brine.spec.push_back(species);
     }
   }
   store.knobs.itmax = std::max(store.knobs.itmax, MIN_ITMAX);
@@ -65,9 +68,11 @@ int theta_param_store(std::vector<ThetaParam>& pairs, double z1, double z2) {
 /// One parameter for every two ions of one sign.
 void generate_etheta(BrineParams& brine) {
   brine.theta_params.clear();
+  brine.etheta_first.assign(brine.spec.size(), -1);
   for (int j = 0; j < isize(brine.spec); ++j) {
     const Species& first = *brine.spec[j];
     if (is_neutral(first.z)) continue;
+    brine.etheta_first[j] = isize(brine.pitz_params);
     for (int k = j + 1; k < isize(brine.spec); ++k) {
       const Species& second = *brine.spec[k];
       if (sign_of_charge(second) != sign_of_charge(first)) break;

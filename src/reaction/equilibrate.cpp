@@ -102,7 +102,17 @@ bool positive_concentrations(Knobs& knobs, Messages& msg) {
   return true;
 }
 
-constexpr std::array<Retry, 10> RETRIES = {
+/// Difference quotients follow a solid solution that must dissolve whole, or that the water only
+/// just saturates, where the derivatives of its mole fractions change too fast for Newton's steps.
+bool numerical_derivatives(Knobs& knobs, Messages& msg) {
+  if (knobs.numerical_deriv) return false;
+  double_iterations(knobs);
+  knobs.numerical_deriv = true;
+  msg.warning_msg("Trying numerical derivatives ...\n");
+  return true;
+}
+
+constexpr std::array<Retry, 11> RETRIES = {
     smaller_steps,
     reduced_tolerance,
     increased_tolerance,
@@ -113,6 +123,7 @@ constexpr std::array<Retry, 10> RETRIES = {
     increased_scaling,
     aqueous_first,
     positive_concentrations,
+    numerical_derivatives,
 };
 /// The Pitzer and SIT models try the first of them only.
 constexpr std::size_t BRINE_RETRIES = 5;
@@ -162,9 +173,14 @@ StepResult further_attempts(Reactor& reactor, const CellStep& step) {
   reactor.knobs.always_full_pitzer = true;
   const std::size_t count = reactor.db.brine.active() ? BRINE_RETRIES : RETRIES.size();
   for (const Retry retry : std::span(RETRIES).first(count)) {
+    // Difference quotients serve reactions only. They start, as when the option is given from the
+    // start, from a model built afresh, and not from what the failed attempts left in it.
+    const bool by_differences = retry == numerical_derivatives;
+    if (by_differences && !reactor.progress.reacting()) continue;
     const ScopedValue settings(reactor.knobs);
     if (!retry(reactor.knobs, reactor.msg)) continue;
     if (reactor.progress.reacting()) undo_step(reactor);
+    if (by_differences) reactor.model.last_model.force_prep = true;
     const StepResult result = set_and_run(reactor, step);
     if (result != StepResult::failed) return result;
   }

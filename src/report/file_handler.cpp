@@ -18,6 +18,7 @@ void QuovexHandler::start_report(File file, std::string_view problem_label,
   output_file_ = std::move(file);
   const std::string& name = output_file_.name();
   Messages& msg = store_.msg;
+  msg.own_files.add(name, "report");
   msg.output_msg(OutputKind::screen, "Output file: %s\n\n", name);
   msg.output_msg(OutputKind::host_text, "Output file: %s\r\n\r\n", name);
   msg.report("   Input file: %s\n", problem_label);
@@ -28,10 +29,13 @@ void QuovexHandler::start_report(File file, std::string_view problem_label,
 void QuovexHandler::start_log() {
   log_file_ = File(std::string(LOG_FILE_NAME), File::Mode::write);
   if (!log_file_) store_.msg.fatal_msg("Can't open log file, %s.", LOG_FILE_NAME);
+  store_.msg.own_files.add(log_file_.name(), "log");
 }
 
 void QuovexHandler::close_output_files() {
-  for (File* file : {&output_file_, &log_file_, &punch_file_, &dump_file_}) close_file(*file);
+  for (File* file : {&output_file_, &log_file_, &punch_file_}) close_file(*file);
+  // A dump that was not finished would be no restart point; the last whole one stays.
+  dump_file_ = ReplacedFile();
   if (failed_files_.empty()) return;
   for (const std::string& name : std::exchange(failed_files_, {})) {
     store_.msg.input_error_msg("Error writing file, %s.", name);
@@ -64,6 +68,8 @@ void QuovexHandler::write(OutputKind kind, std::string_view text, bool stop) {
     write_error(text, stop);
   } else if (kind == OutputKind::warning) {
     write_warning(text);
+  } else if (kind == OutputKind::dump) {
+    dump_file_.write(text);
   } else if (File* file = file_of(kind)) {
     file->write(text);
   } else {
@@ -74,10 +80,22 @@ void QuovexHandler::write(OutputKind kind, std::string_view text, bool stop) {
 bool QuovexHandler::open(OutputKind kind, std::string_view file_name) {
   const bool selected_output = kind == OutputKind::selected_output && store_.msg.fileprint;
   if (!selected_output && kind != OutputKind::dump) return true;
-  File& file = *file_of(kind);
-  close_file(file);
-  file = File(std::string(file_name), File::Mode::write);
-  return static_cast<bool>(file);
+  const std::string name(file_name);
+  if (selected_output) {
+    close_file(punch_file_);
+  } else {
+    dump_file_ = ReplacedFile();
+  }
+  if (const auto objection = objection_to_writing(name)) {
+    store_.msg.output_message(OutputKind::error, *objection);
+    return false;
+  }
+  if (selected_output) {
+    punch_file_ = File(name, File::Mode::write, File::Accept::regular);
+    return static_cast<bool>(punch_file_);
+  }
+  dump_file_ = ReplacedFile(name);
+  return static_cast<bool>(dump_file_);
 }
 
 bool QuovexHandler::close(OutputKind kind) {
@@ -85,18 +103,25 @@ bool QuovexHandler::close(OutputKind kind) {
     case OutputKind::error: has_screen_ = false; return true;
     case OutputKind::report:
     case OutputKind::selected_output:
-    case OutputKind::log:
-    case OutputKind::dump: return close_file(*file_of(kind));
+    case OutputKind::log: return close_file(*file_of(kind));
+    case OutputKind::dump: {
+      const bool written = commit_dump();
+      dump_file_ = ReplacedFile();
+      return written;
+    }
     default: return true;
   }
 }
 
 bool QuovexHandler::rewind(OutputKind kind) {
+  if (kind == OutputKind::dump) dump_file_.restart();
   if (File* file = file_of(kind)) file->rewind();
   return true;
 }
 
+/// A dump is complete when it is flushed, and only then takes the place of the last.
 bool QuovexHandler::flush(OutputKind kind) {
+  if (kind == OutputKind::dump) commit_dump();
   if (File* file = file_of(kind)) file->flush();
   return true;
 }
@@ -124,7 +149,6 @@ File* QuovexHandler::file_of(OutputKind kind) {
     case OutputKind::basic_listing: return &report_file();
     case OutputKind::selected_output: return &punch_file_;
     case OutputKind::log: return &log_file_;
-    case OutputKind::dump: return &dump_file_;
     default: return nullptr;
   }
 }
@@ -153,6 +177,19 @@ void QuovexHandler::show(std::string_view line) {
 bool QuovexHandler::close_file(File& file) {
   const bool written = file.close();
   if (!written) failed_files_.push_back(file.name());
+  return written;
+}
+
+/// A pipe would hold the open, and the others are not files that a table or a dump can replace.
+std::optional<std::string> QuovexHandler::objection_to_writing(const std::string& name) const {
+  if (auto objection = store_.msg.own_files.objection(name)) return objection;
+  if (is_special_file(name)) return sformat("Not a regular file, %s.", name);
+  return std::nullopt;
+}
+
+bool QuovexHandler::commit_dump() {
+  const bool written = dump_file_.commit();
+  if (!written) failed_files_.push_back(dump_file_.name());
   return written;
 }
 

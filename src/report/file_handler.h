@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "store/store.h"
 #include "util/file.h"
+#include "util/replaced_file.h"
 
 namespace lumivo {
 
@@ -58,6 +60,8 @@ class QuovexHandler : public OutputCallback {
   void write_warning(std::string_view text);
   void show(std::string_view line);
   bool close_file(File& file);
+  std::optional<std::string> objection_to_writing(const std::string& name) const;
+  bool commit_dump();
 
   Store& store_;
   TextSink standard_error_;
@@ -65,7 +69,7 @@ class QuovexHandler : public OutputCallback {
   File output_file_;
   File log_file_;
   File punch_file_;
-  File dump_file_;
+  ReplacedFile dump_file_;  // each dump replaces the last one whole
   std::vector<std::string> failed_files_;
   std::string unseen_errors_;
 };

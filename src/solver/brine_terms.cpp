@@ -58,15 +58,33 @@ void PTEMP(System& sys, double tk) {
   sys.brine.OTEMP = tk;
 }
 
-void select_solutes(const BrineParams& params, BrineWork& work) {
-  const int reference = params.pitzer_model && params.ICON ? params.IC : -1;
+/// The model's solutes in the order of `spec`, with chloride as the reference of the MacInnes scale
+/// even where the model lacks it.
+void select_solutes(const BrineParams& params, const Model& model, BrineWork& work, bool refiled) {
+  if (refiled) {
+    work.solute_of_spec.assign(params.spec.size(), -1);
+  } else {
+    for (const BrineSolute& solute : work.solutes) {
+      work.solute_of_spec[solute.species->brine_position] = -1;
+    }
+  }
   work.solutes.clear();
-  work.solute_of_spec.assign(params.spec.size(), -1);
   work.chloride = -1;
-  for (int i = 0; i < isize(params.spec); ++i) {
+
+  const int reference = params.pitzer_model && params.ICON ? params.IC : -1;
+  std::vector<int>& positions = work.positions;
+  positions.clear();
+  for (const Species* species : model.s_x) {
+    if (species->in_model && species->is_solute() && species->brine_position >= 0 &&
+        species->brine_position != reference) {
+      positions.push_back(species->brine_position);
+    }
+  }
+  if (reference >= 0) positions.push_back(reference);
+  std::ranges::sort(positions);
+  for (const int i : positions) {
     Species* species = params.spec[i];
     const bool in_model = species->in_model && species->is_solute();
-    if (!in_model && i != reference) continue;
     if (i == reference) work.chloride = isize(work.solutes);
     work.solute_of_spec[i] = isize(work.solutes);
     work.solutes.push_back({.species = species, .z = species->z, .in_model = in_model});
@@ -103,27 +121,71 @@ std::optional<BrineTerm> make_term(const BrineParams& params, BrineWork& work,
   return term;
 }
 
+const std::vector<PitzParam>& definitions(const BrineParams& params) {
+  return params.pitzer_model ? params.pitz_params : params.sit_params;
+}
+
+/// Files the parameters under their first species, as the definitions now stand.
+void file_params(const BrineParams& params, BrineWork& work) {
+  work.params_of_spec.assign(params.spec.size(), {});
+  work.has_untyped_param = false;
+  const std::vector<PitzParam>& all = definitions(params);
+  for (int i = 0; i < isize(all); ++i) {
+    const PitzParam& param = all[i];
+    if (param.type == PitzParamType::other) work.has_untyped_param = true;
+    if (param.type == PitzParamType::etheta || param.ispec[0] < 0) continue;
+    work.params_of_spec[param.ispec[0]].push_back(i);
+  }
+}
+
+/// The terms in the order of the definitions, which fixes the order of every sum: the parameters
+/// filed under the model's solutes, then the etheta parameters of their pairs, which tidying
+/// appends pair by pair in the order of `spec`.
 void select_terms(System& sys) {
   const BrineParams& params = sys.db.brine;
   BrineWork& work = sys.brine;
+  if (work.has_untyped_param) {
+    sys.msg.fatal_msg("Should not be TYPE_Other in function %s",
+                      params.pitzer_model ? "calc_pitz_param" : "calc_sit_param");
+  }
   work.terms.clear();
   work.alphas.clear();
   work.charge_pairs.clear();
-  for (const PitzParam& param : params.pitzer_model ? params.pitz_params : params.sit_params) {
-    if (param.type == PitzParamType::other) {
-      sys.msg.fatal_msg("Should not be TYPE_Other in function %s",
-                        params.pitzer_model ? "calc_pitz_param" : "calc_sit_param");
+  const std::vector<PitzParam>& all = definitions(params);
+  const auto add = [&](int i) {
+    if (const auto term = make_term(params, work, all[i])) work.terms.push_back(*term);
+  };
+
+  std::vector<int>& chosen = work.chosen;
+  chosen.clear();
+  for (const BrineSolute& solute : work.solutes) {
+    for (const int i : work.params_of_spec[solute.species->brine_position]) chosen.push_back(i);
+  }
+  std::ranges::sort(chosen);
+  for (const int i : chosen) add(i);
+
+  if (!params.pitzer_model || params.etheta_first.empty()) return;
+  for (std::size_t a = 0; a < work.solutes.size(); ++a) {
+    const int j = work.solutes[a].species->brine_position;
+    if (params.etheta_first[j] < 0) continue;
+    for (std::size_t b = a + 1; b < work.solutes.size(); ++b) {
+      const Species& second = *work.solutes[b].species;
+      if (is_neutral(second.z) || (second.z > 0) != (params.spec[j]->z > 0)) break;
+      add(params.etheta_first[j] + second.brine_position - j - 1);
     }
-    if (const auto term = make_term(params, work, param)) work.terms.push_back(*term);
   }
 }
 
 void bring_up_to_date(System& sys) {
   const BrineParams& params = sys.db.brine;
   BrineWork& work = sys.brine;
-  if (work.params_revision != params.revision) work.OTEMP.reset();
-  if (work.params_revision != params.revision || work.model_revision != sys.model.revision) {
-    select_solutes(params, work);
+  const bool refiled = work.params_revision != params.revision;
+  if (refiled) {
+    work.OTEMP.reset();
+    file_params(params, work);
+  }
+  if (refiled || work.model_revision != sys.model.revision) {
+    select_solutes(params, sys.model, work, refiled);
     select_terms(sys);
     if (work.OTEMP) evaluate_parameters(params, work, *work.OTEMP);
     work.params_revision = params.revision;

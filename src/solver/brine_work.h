@@ -58,6 +58,13 @@ struct BrineWork {
   std::vector<AlphaFunctions> alphas;
   std::vector<ChargePair> charge_pairs;
 
+  // The parameters of the definitions other than etheta, filed under their first species (by
+  // position in `spec`), so that a model looks only at those of its own solutes.
+  std::vector<std::vector<int>> params_of_spec;
+  bool has_untyped_param = false;
+  std::vector<int> positions;  // scratch: of the model's solutes in `spec`
+  std::vector<int> chosen;     // scratch: of the model's parameters
+
   std::optional<double> OTEMP;  // K, at which `a_phi` and the terms were evaluated
   double a_phi = 0;             // Debye-Huckel slope of the osmotic coefficient, sqrt(kg/mol)
   double kcl_b0 = 0;

@@ -16,6 +16,10 @@ constexpr double FAINT_REDOX_BUFFER = 1000;  // times the tolerance of the L1 so
 constexpr double EMPTY_COLUMN_SHARE = 1e-5;  // of the unknown's moles, put on the diagonal
 constexpr double MAX_COMPONENT_LOSS = 0.99;  // of a solid-solution component, per step
 constexpr double MAX_WATER_LOSS = 0.5;       // to the phases of a brine, per step
+/// The L1 solver takes numbers below its tolerance for zero. The residual that a balance may keep
+/// is a share of its total, which for a trace lies below that, so its row is enlarged until the
+/// residual is this many times the tolerance; an equation keeps its solutions when it is scaled.
+constexpr double RESOLVED_RESIDUAL = 10;
 
 bool is_sorbent(UnknownType type) {
   return type >= UnknownType::exchanger && type <= UnknownType::surface_charge2;
@@ -111,6 +115,7 @@ class StepProblem {
       work_.ineq_array.resize(max_rows * stride());
       work_.back_eq.resize(max_rows);
       work_.res.resize(max_rows);
+      work_.row_scale.resize(max_rows);
     }
     work_.delta1.resize(n_);
     work_.normal.resize(n_);
@@ -221,6 +226,7 @@ class StepProblem {
 
   double* new_row(const Unknown& x) {
     back_eq_[rows_] = x.number;
+    work_.row_scale[rows_] = 1;
     return row(rows_++);
   }
 
@@ -303,7 +309,20 @@ class StepProblem {
         const double* const oxygen = equation(*model_.mass_oxygen_unknown);
         for (int j = 0; j < n_; ++j) entries[j] -= 2 * oxygen[j];
       }
+      if (x.type == UnknownType::mass_balance) resolve_trace(entries, x);
     }
+  }
+
+  /// Enlarges the row of a balance whose residual is too small for the L1 solver to see, but too
+  /// large to be left.
+  void resolve_trace(double* entries, const Unknown& x) {
+    const double allowed = knobs_.convergence_tolerance * x.moles;
+    const double resolved = RESOLVED_RESIDUAL * knobs_.ineq_tol;
+    const double residual = std::abs(entries[n_]);
+    if (!(allowed > 0 && residual > allowed && residual < resolved)) return;
+    const double scale = resolved / allowed;
+    for (int j = 0; j <= n_; ++j) entries[j] *= scale;
+    work_.row_scale[rows_ - 1] = scale;
   }
 
   void add_bounds() {
@@ -378,7 +397,7 @@ class StepProblem {
     for (int i = 0; i < rows_; ++i) {
       const int j = work_.back_eq[i];
       if (model_.x[j].type == UnknownType::mass_balance && model_.delta[j] == 0 &&
-          std::abs(work_.res[i]) > knobs_.ineq_tol) {
+          std::abs(work_.res[i] / work_.row_scale[i]) > knobs_.ineq_tol) {
         model_.delta[j] = work_.res[i] > 0 ? 1 : -1;
       }
     }
@@ -404,7 +423,7 @@ class StepProblem {
     }
     msg.report("\nresidual vector:\n");
     for (int i = 0; i < rows_; ++i) {
-      trace_entry(msg, i, model_.x[work_.back_eq[i]], work_.res[i]);
+      trace_entry(msg, i, model_.x[work_.back_eq[i]], work_.res[i] / work_.row_scale[i]);
       msg.report("\n");
     }
   }

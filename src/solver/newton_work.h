@@ -30,9 +30,10 @@ struct StepWork {
   std::vector<double> ineq_array;
   std::vector<int> back_eq;  // the unknown that each row belongs to
   std::vector<double> res;
-  std::vector<double> delta1;  // the step in scaled columns
-  std::vector<double> normal;  // the scale of each column
-  std::vector<int> scaled;     // the columns whose scale is not 1
+  std::vector<double> row_scale;  // of each row, by which its residual in `res` is multiplied
+  std::vector<double> delta1;     // the step in scaled columns
+  std::vector<double> normal;     // the scale of each column
+  std::vector<int> scaled;        // the columns whose scale is not 1
   L1Workspace l1;
 };
 

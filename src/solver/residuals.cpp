@@ -11,6 +11,9 @@ namespace {
 constexpr double OXYGEN_TOLERANCE_SHARE = 0.01;
 /// After this many iterations a solid-solution component that has vanished is left alone.
 constexpr int SOLID_SOLUTION_GRACE = 2;
+/// A molality of dissolved O2 or H2 beyond any pressure of the gas that water is found under,
+/// mol/kgw; it comes of a pe outside the stability field of water.
+constexpr double MAX_DISSOLVED_GAS = 1;
 
 /// False for a residual that is not a number.
 bool within(double residual, double limit) { return std::abs(residual) <= limit; }
@@ -203,6 +206,7 @@ class FinalCheck {
       sys_.newton.remove_unstable_phases = true;
     } else if (const char* equation = failed_equation(x, r)) {
       msg_.error_msg("%20s %s has not converged. \tResidual: %e\n", x.description, equation, r);
+      if (x.type == UnknownType::water_activity) explain_water_activity();
       if (x.type == UnknownType::ionic_strength || x.type == UnknownType::water_activity) {
         return false;
       }
@@ -210,6 +214,22 @@ class FinalCheck {
       msg_.error_msg("%20s has not converged. \tResidual: %e\n", x.description, r);
     }
     return !std::isnan(r);
+  }
+
+  /// Says why an element that balances the charge could not: the other ions leave a charge of the
+  /// sign of its own, and it has fallen to a trace.
+  void explain_charge_balance() {
+    const Model& model = sys_.model;
+    const Unknown* x = model.charge_balance_unknown;
+    if (!x || x == model.ph_unknown || x == model.pe_unknown) return;
+    const Species& ion = x->master_species();
+    const double charge = x->calculated;  // eq, of the whole solution
+    if (ion.z * charge > 0 && std::abs(ion.z) * ion.moles < limit_.of_charge()) {
+      msg_.error_msg(
+          "%20s Charge balance cannot be met with %s: the solution would need a negative amount "
+          "of it.\n",
+          x->description, x->description);
+    }
   }
 
  private:
@@ -245,6 +265,17 @@ class FinalCheck {
         return name_if(x.s_s_present && x.moles > MIN_TOTAL && off,
                        "Total moles in solid solution");
       default: return nullptr;
+    }
+  }
+
+  /// Says when the activity of water fails for the gases of a pe outside its stability field.
+  void explain_water_activity() {
+    for (const Species* gas : {sys_.db.s_o2, sys_.db.s_h2}) {
+      if (!gas || !gas->in_model || !(gas->lm > std::log10(MAX_DISSOLVED_GAS))) continue;
+      msg_.error_msg(
+          "The pe is outside the stability field of water: the solution would hold %e mol/kgw of "
+          "%s.\n",
+          exp_10(gas->lm), gas->name);
     }
   }
 
@@ -305,6 +336,7 @@ bool check_residuals(System& sys) {
   FinalCheck final_check(sys);
   bool balanced = true;
   for (const Unknown& x : sys.model.x) balanced &= final_check.check(x);
+  if (!balanced || sys.newton.stop_program) final_check.explain_charge_balance();
   if (sys.newton.remove_unstable_phases) {
     sys.msg.log("%20sRemoving unstable phases, iteration %d.", " ", sys.model.iterations);
   }

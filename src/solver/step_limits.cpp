@@ -131,6 +131,19 @@ double general_factor(System& sys) {
   return factor;
 }
 
+/// An element that balances the charge may be asked to fall without end while the ions that call it
+/// back have yet to come. It falls at the limit on its own: its step would otherwise shorten every
+/// other, and it would sink below what the linear step can see before the others had moved.
+void clip_charge_balance(System& sys) {
+  Model& model = sys.model;
+  const Unknown* x = model.charge_balance_unknown;
+  if (!x || x == model.ph_unknown || x == model.pe_unknown) return;
+  const double up = sys.newton.log_step_size(sys.newton.step_size_now);
+  const Limits limits = limits_of(model, *x, up, up);
+  double& step = model.delta[x->number];
+  step = std::max(step, -limits.fall);
+}
+
 std::span<double> steps_of(Model& model) { return {model.delta.data(), model.x.size()}; }
 
 /// Answers how many steps were not numbers.
@@ -160,6 +173,7 @@ void limit_step(System& sys) {
   if (const int count = drop_nan_steps(model)) sys.msg.warning_msg("%d delta equal NaN\n", count);
   if (has_phase_unknowns(model)) transfer_mass(model, for_minerals);
 
+  if (limited) clip_charge_balance(sys);
   const double factor = limited ? general_factor(sys) : 1;
   if (sys.knobs.debug_model) trace_factor(sys, factor);
   if (factor == 1 && for_minerals == 1) return;

@@ -71,6 +71,9 @@ struct BrineParams {
   // Set by tidying.
   std::vector<Species*> spec;  // the cations, then the neutral species, then the anions
   std::vector<ThetaParam> theta_params;
+  // Of each ion in `spec`, the position in `pitz_params` of its etheta parameter with the next ion
+  // of its sign; those with the ions after that follow in order. -1 for a neutral species.
+  std::vector<int> etheta_first;
   int IC = -1;  // position of chloride in `spec`
   // The parameters of KCl, which is the reference of the MacInnes scale.
   std::optional<PitzParam> mcb0;

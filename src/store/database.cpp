@@ -58,22 +58,50 @@ NamedLogk& Database::logk_store(std::string_view name, bool replace) {
 }
 
 Master& Database::master_add(Master definition) {
-  Master& record = master_records_[definition.element];
-  if (record.element) std::erase(master, &record);
-  record = std::move(definition);
-  master.push_back(&record);
-  return record;
+  MasterSlot& slot = master_records_[definition.element];
+  if (slot.listed_at != MasterSlot::NOT_LISTED) unlist(slot);
+  slot.record = std::move(definition);
+  slot.defined = ++master_definitions_;
+  slot.listed_at = master.size();
+  master.push_back(&slot.record);
+  return slot.record;
 }
 
 bool Database::master_delete(std::string_view name) {
-  return std::erase(master, master_search(name)) > 0;
+  Master* found = master_search(name);
+  if (found) unlist(master_records_.at(found->element));
+  return found != nullptr;
 }
 
-void Database::master_sort() { std::ranges::stable_sort(master, less_nocase, element_name); }
+void Database::unlist(MasterSlot& slot) {
+  Master* last = master.back();
+  master[slot.listed_at] = last;
+  master_records_.at(last->element).listed_at = slot.listed_at;
+  master.pop_back();
+  slot.listed_at = MasterSlot::NOT_LISTED;
+}
+
+void Database::master_sort() {
+  std::vector<MasterSlot*> slots;
+  slots.reserve(master.size());
+  for (const Master* record : master) slots.push_back(&master_records_.at(record->element));
+  std::ranges::sort(slots, [](const MasterSlot* a, const MasterSlot* b) {
+    const int order = strcmp_nocase(a->record.element->name, b->record.element->name);
+    return order != 0 ? order < 0 : a->defined < b->defined;
+  });
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    master[i] = &slots[i]->record;
+    slots[i]->listed_at = i;
+  }
+}
 
 Master* Database::master_search(std::string_view name) const {
-  const auto found = std::ranges::find(master, name, element_name);
-  return found == master.end() ? nullptr : *found;
+  const Element* element = elements.search(name);
+  const auto found = element ? master_records_.find(element) : master_records_.end();
+  if (found == master_records_.end() || found->second.listed_at == MasterSlot::NOT_LISTED) {
+    return nullptr;
+  }
+  return master[found->second.listed_at];
 }
 
 Master* Database::master_bsearch(std::string_view name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
@@ -52,9 +53,14 @@ class Database {
   NamedLogk& logk_store(std::string_view name, bool replace);
   NamedLogk* logk_search(std::string_view name) const { return logk.search(name); }
 
+  // The store of masters is a list that only tidying puts in order: until it is sorted again, a
+  // master that is added or deleted may move others. Each is found through its element at any time.
+
   /// Appends a master, in place of any that its element had.
   Master& master_add(Master definition);
   bool master_delete(std::string_view name);
+  /// By name, ignoring case; masters whose names differ only in case keep the order in which they
+  /// were defined last.
   void master_sort();
   /// By exact name, in a store that need not be sorted.
   Master* master_search(std::string_view name) const;
@@ -121,7 +127,21 @@ class Database {
  private:
   void add_working_element(Master& record);
 
-  std::unordered_map<const Element*, Master> master_records_;
+  /// A master, its place in `master` if it is there, and the count of definitions when it was
+  /// defined last.
+  struct MasterSlot {
+    static constexpr std::size_t NOT_LISTED = static_cast<std::size_t>(-1);
+
+    Master record;
+    std::size_t listed_at = NOT_LISTED;
+    std::uint64_t defined = 0;
+  };
+
+  /// Takes a master out of `master`, putting the last one in its place.
+  void unlist(MasterSlot& slot);
+
+  std::unordered_map<const Element*, MasterSlot> master_records_;
+  std::uint64_t master_definitions_ = 0;
   std::vector<Master*> working_;
   // `working_solutes`, as of a revision and a length of `working_`, which only grows in between.
   std::vector<Master*> solutes_;

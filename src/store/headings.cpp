@@ -1,6 +1,7 @@
 #include "store/headings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace lumivo {
@@ -8,6 +9,9 @@ namespace {
 
 constexpr std::size_t LINE_WIDTH = 79;
 constexpr int SCREEN_WIDTH = 80;
+// A status line rewritten faster than this is not read, and a terminal that takes one for every
+// cell costs a column more time than its chemistry.
+constexpr std::chrono::milliseconds STATUS_INTERVAL(200);
 
 template <class T>
 int number_of(const Used<T>& used) {
@@ -44,6 +48,20 @@ bool begin_status(Store& store) {
   }
   backspace_screen(store.msg, was_on ? 2 * SCREEN_WIDTH : SCREEN_WIDTH);
   return true;
+}
+
+void write_status(Store& store, std::string_view line) {
+  store.progress.status_held.clear();
+  if (begin_status(store)) store.msg.output_msg(OutputKind::screen, "%s", line);
+}
+
+/// Writes the line if the last one has been on the screen for a while, else holds it for later.
+void show_status_line(Store& store, std::string line) {
+  if (store.progress.state != State::initialize && !status_due(store.progress)) {
+    store.progress.status_held = std::move(line);
+    return;
+  }
+  write_status(store, line);
 }
 
 }  // namespace
@@ -88,18 +106,32 @@ bool wants_status(const Store& store) {
          store.msg.wants(OutputKind::screen);
 }
 
+bool status_due(Progress& progress) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - progress.status_shown < STATUS_INTERVAL) return false;
+  progress.status_shown = now;
+  return true;
+}
+
 void status(Store& store, int count) {
-  if (!wants_status(store) || store.progress.in_transport_cell() || !begin_status(store)) return;
+  if (!wants_status(store) || store.progress.in_transport_cell()) return;
   const std::string simulation = sformat("Simulation %d.", store.progress.simulation);
   const std::string stage = stage_text(store, count);
   const char spinner = next_spinner(store.progress);
-  store.msg.output_msg(OutputKind::screen, "%-15s%-27s%c%36s", simulation, stage,
-                       store.use.kinetics.in ? ' ' : spinner, " ");
+  show_status_line(store, sformat("%-15s%-27s%c%36s", simulation, stage,
+                                  store.use.kinetics.in ? ' ' : spinner, " "));
 }
 
 void status(Store& store, std::string_view text) {
-  if (!wants_status(store) || !begin_status(store)) return;
-  store.msg.output_msg(OutputKind::screen, "%-79s", text);
+  if (!wants_status(store)) return;
+  show_status_line(store, sformat("%-79s", text));
+}
+
+void final_status(Store& store, std::string_view text) {
+  if (!wants_status(store)) return;
+  const std::string held = std::move(store.progress.status_held);
+  if (!held.empty()) write_status(store, held);
+  write_status(store, sformat("%-79s", text));
 }
 
 void backspace_screen(Messages& msg, int count) {

@@ -27,6 +27,11 @@ bool wants_status(const Store& store);
 void status(Store& store, int count = 0);
 /// Rewrites the status line with a text.
 void status(Store& store, std::string_view text);
+/// Writes the status line held back, then the last one of the run.
+void final_status(Store& store, std::string_view text);
+/// Whether the status line has been on the screen long enough to be rewritten; if so, it counts as
+/// rewritten now.
+bool status_due(Progress& progress);
 void backspace_screen(Messages& msg, int count);
 
 }  // namespace lumivo

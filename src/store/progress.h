@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <string>
+
 namespace lumivo {
 
 /// The stage that is running. From `reaction` on, calculations conserve hydrogen and oxygen.
@@ -37,6 +40,8 @@ struct Progress {
 
   bool status_on = false;  // a status line is on the screen
   int spinner = 0;
+  std::chrono::steady_clock::time_point status_shown;  // when the status line was last written
+  std::string status_held;  // the newest status line, held back since the last one is still fresh
 
   bool reacting() const { return state >= State::reaction; }
   /// A cell of ADVECTION, of TRANSPORT or of a host program.

@@ -94,6 +94,8 @@ struct Species : LogkInput {
   Rxn rxn_secondary;  // in primary and secondary master species
   Rxn rxn_model;      // in the master species of the current model
 
+  int brine_position = -1;  // in `BrineParams::spec`, under the Pitzer or SIT model
+
   // Values of the current calculation.
   bool in_model = false;
   double lk = 0;  // log K at the temperature

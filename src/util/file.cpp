@@ -1,5 +1,6 @@
 #include "util/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,13 +9,32 @@
 
 namespace lumivo {
 
-File::File(std::string name, Mode mode)
-    : name_(std::move(name)), stream_(std::fopen(name_.c_str(), mode == Mode::read ? "r" : "w")) {
+namespace {
+
+constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as for any new file
+
+}  // namespace
+
+File::File(std::string name, Mode mode, Accept accept) : name_(std::move(name)) {
+  const bool reading = mode == Mode::read;
+  const bool regular = accept == Accept::regular;
+  int flags = (reading ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC) | O_CLOEXEC;
+  // Without waiting, the open of a pipe answers at once, and fstat tells what was opened.
+  if (regular) flags |= O_NONBLOCK;
+  const int descriptor = ::open(name_.c_str(), flags, NEW_FILE_MODE);
+  if (descriptor < 0) return;
+
   // A folder opens for reading, and would pass for an empty text.
   struct stat status {};
-  if (stream_ && fstat(fileno(stream_.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
-    stream_.reset();
+  const bool usable = fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode) &&
+                      (!regular || S_ISREG(status.st_mode));
+  if (usable && regular) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = usable ? fdopen(descriptor, reading ? "r" : "w") : nullptr;
+  if (!stream) {
+    ::close(descriptor);
+    return;
   }
+  stream_.reset(stream);
 }
 
 void File::write(std::string_view text) {
@@ -41,6 +61,11 @@ bool File::close() {
 
 void write_standard_error(std::string_view text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+bool is_special_file(const std::string& name) {
+  struct stat status {};
+  return stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
 }  // namespace lumivo

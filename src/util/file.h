@@ -11,9 +11,12 @@ namespace lumivo {
 class File {
  public:
   enum class Mode { read, write };
+  /// What a name may lead to. A file named in a problem must be `regular`: a pipe would hold the
+  /// open until something opens its other end, and a device or a folder is no text.
+  enum class Accept { any, regular };
 
   File() = default;
-  File(std::string name, Mode mode);
+  File(std::string name, Mode mode, Accept accept = Accept::any);
 
   explicit operator bool() const { return stream_ != nullptr; }
   const std::string& name() const { return name_; }
@@ -39,5 +42,8 @@ class File {
 };
 
 void write_standard_error(std::string_view text);
+
+/// Whether a name leads to something other than a regular file: a folder, a pipe or a device.
+bool is_special_file(const std::string& name);
 
 }  // namespace lumivo

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "util/format.h"
+#include "util/own_files.h"
 
 namespace lumivo {
 
@@ -136,6 +137,8 @@ class Messages {
   int input_error = 0;
   int parse_error = 0;
   int count_warnings = 0;
+  /// The files that no output of the run may write over.
+  OwnFiles own_files;
 
  private:
   void send_error(std::string_view text, bool stop);

@@ -35,6 +35,8 @@ class Name {
 class Names {
  public:
   Name string_hsave(std::string_view text);
+  /// How many texts the table holds.
+  std::size_t size() const { return texts_.size(); }
 
  private:
   static constexpr int EXPECTED_STRINGS = 3000;

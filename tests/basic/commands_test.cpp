@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "basic/basic_bench.h"
@@ -5,6 +8,8 @@
 
 namespace lumivo::testing {
 namespace {
+
+using ::testing::HasSubstr;
 
 /// The report and the listing, which share a file, in the order written.
 class Listing : public OutputCallback {
@@ -74,6 +79,21 @@ TEST(BasicCommands, ProgramFiles) {
   BasicBench bench;
   bench.basic.basic_main("LOAD 'more'");
   EXPECT_EQ(bench.out.text(OutputKind::screen), "Bad line in file\n");
+}
+
+TEST(BasicCommands, AProgramFileThatIsNoRegularFileIsRefusedByName) {
+  const ScratchFolder folder;
+  std::filesystem::create_directory("folder.TEXT");
+  ASSERT_EQ(mkfifo("pipe.TEXT", 0600), 0);  // opened to read, it would wait for a writer
+  for (const std::string name : {"folder", "pipe"}) {
+    for (const std::string command : {"MERGE", "LOAD"}) {
+      BasicBench bench;
+      EXPECT_FALSE(bench.try_run("10 " + command + " '" + name + "': PUNCH 1")) << command;
+      EXPECT_THAT(bench.out.errors(), HasSubstr("Not a regular file, " + name + ".TEXT."));
+      EXPECT_THAT(bench.out.warnings(), HasSubstr("I/O Error 10"));
+      EXPECT_EQ(bench.punched, "");
+    }
+  }
 }
 
 }  // namespace

@@ -172,6 +172,28 @@ TEST(BasicErrors, ArraysOfAllProgramsShareOneAllowance) {
   EXPECT_EQ(bench.out.errors(), "");
 }
 
+TEST(BasicErrors, WhatProgramsPutAsideAndAskOfSurfacesSharesTheArraysAllowance) {
+  // 120 MB of array leave 8 MB of the 128: less than 200,000 keys or requests take, at 40 bytes
+  // each or more.
+  const std::string big = "DIM a(15000000): ";
+  const std::string put = "FOR i = 1 TO 200000: PUT(i, i): NEXT: PUNCH GET(200000)";
+  const std::string change = "FOR i = 1 TO 200000: CHANGE_SURF('Hfo', 0.5, 'Sfo', 0, 1): NEXT";
+  const std::string too_big = "Arrays and strings take too much memory";
+  EXPECT_EQ(BasicBench().result_of("10 " + put), "200000");
+  EXPECT_THAT(BasicBench().result_of("10 " + big + put), ::testing::HasSubstr(too_big));
+  EXPECT_TRUE(BasicBench().try_run("10 " + change));
+  EXPECT_THAT(BasicBench().result_of("10 " + big + change), ::testing::HasSubstr(too_big));
+
+  // What was PUT stays for the run, after its program is gone; so do the names of the requests.
+  for (const std::string& first :
+       {put, std::string("FOR i = 1 TO 200000: CHANGE_SURF(STR$(i), 0.5, 'Sfo', 0, -99): NEXT")}) {
+    BasicBench bench;
+    EXPECT_TRUE(bench.try_run("10 " + first)) << bench.out.errors();
+    bench.column.change_surf.clear();
+    EXPECT_THAT(bench.result_of("10 " + big + "PUNCH 1"), ::testing::HasSubstr(too_big)) << first;
+  }
+}
+
 TEST(BasicErrors, SomeEndTheStageAtOnce) {
   const BasicCase cases[] = {
       {"10 PRINT 'a;b'", " missing \" or ' in BASIC line\n 10  PRINT 'a\n"},

@@ -33,6 +33,34 @@ TEST(Batch, TheLongestStepListSetsTheNumberOfSteps) {
   }
 }
 
+/// How often `line` occurs in `text`.
+int occurrences(std::string_view text, std::string_view line) {
+  int count = 0;
+  for (std::size_t at = text.find(line); at != std::string_view::npos;
+       at = text.find(line, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(StatusLine, IsRewrittenOnlyAFewTimesASecondAndEndsWhereTheRunEnded) {
+  TestRun run;
+  run.host.has_terminal = true;
+  run.simulate(R"(
+    SOLUTION 0; Na 2; Cl 2
+    SOLUTION 1-400; Ca 1; Cl 2
+    TRANSPORT; -cells 400; -shifts 3; -lengths 0.01; -dispersivities 0.001; -diffusion_coefficient 0
+  )");
+  run.do_status();
+  const std::string& screen = run.out.text(OutputKind::screen);
+  // 2,400 cell steps, each of which once rewrote the line.
+  EXPECT_LT(occurrences(screen, "Transport step"), 200);
+  const std::size_t done = screen.find("Done.");
+  ASSERT_NE(done, std::string::npos);
+  EXPECT_EQ(screen.rfind("Transport step   3. Mixrun   1. Cell 400.", done),
+            screen.rfind("Transport step", done));
+}
+
 TEST(Copy, RequestsAreCarriedOutOnceAtTheEndOfTheirSimulation) {
   TestRun run;
   run.simulate(R"(

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "lumivo/host.h"
 
@@ -77,6 +78,159 @@ static void check_step(struct lumivo_run* run, int rows, int columns, double tim
   CHECK(!store_tally_table(run, &table[0][0], MAX_ROWS, MAX_COLUMNS, NAN));
 }
 
+/* Calcite that dissolves towards saturation over a long step, in many steps of the integrator. */
+static const char DISSOLVING[] =
+    "SOLUTION 1; units mmol/kgw; pH 6.5; Na 2; Cl 2\n"
+    "RATES; Melt; -start; 10 SAVE 2e-7 * (1 - SR(\"Calcite\")) * TIME; -end\n"
+    "KINETICS 1; Melt; -formula CaCO3 1; -m 0.01; -steps 30000; -tol 1e-10\n"
+    "USE solution none\n"
+    "END\n";
+
+static const char DISSOLVING_STIFF[] =
+    "SOLUTION 1; units mmol/kgw; pH 6.5; Na 2; Cl 2\n"
+    "RATES; Melt; -start; 10 SAVE 2e-7 * (1 - SR(\"Calcite\")) * TIME; -end\n"
+    "KINETICS 1; Melt; -formula CaCO3 1; -m 0.01; -steps 30000; -tol 1e-10; -cvode true\n"
+    "USE solution none\n"
+    "END\n";
+
+/* The same, with a rate that fails once the step is well under way. */
+static const char FAILING[] =
+    "SOLUTION 1; units mmol/kgw; pH 6.5; Na 2; Cl 2\n"
+    "RATES; Melt; -start; 10 SAVE 2e-7 * (1 - SR(\"Calcite\")) * TIME\n"
+    "20 IF TOTAL_TIME > 5000 THEN GOTO 999\n -end\n"
+    "KINETICS 1; Melt; -formula CaCO3 1; -m 0.01; -steps 30000; -tol 1e-10\n"
+    "USE solution none\n"
+    "END\n";
+
+enum { HOLDINGS = 2 * 4 }; /* the water and the reactant, by C Ca Cl Na */
+
+/* What cell 1 holds: its water's moles, then what its reactant has lost. */
+static void holdings(struct lumivo_run* run, double table[HOLDINGS]) {
+  const int n_user[LUMIVO_ENTITY_TYPES] = {1, 1, 1, 1, 1, 1, 1, 1};
+  int rows = 0;
+  int columns = 0;
+  CHECK(build_tally_table(run) && get_tally_table_rows_columns(run, &rows, &columns));
+  CHECK(rows == 4 && columns == 3);
+  CHECK(zero_tally_table(run) && fill_tally_table(run, n_user, 1, LUMIVO_FINAL));
+  double all[3][4];
+  CHECK(store_tally_table(run, &all[0][0], 4, 3, 1));
+  memcpy(table, &all[1][0], sizeof(double) * HOLDINGS);
+}
+
+static int polls_left;
+static int stop_when_counted_down(void* cookie) {
+  int* polls = cookie;
+  ++*polls;
+  return --polls_left == 0;
+}
+
+/* A cell that does not finish its step leaves what it holds as it was, so a host can take the step
+ * again and end where an undisturbed step ends: stopped at its first poll, half-way and at its
+ * last. */
+static void check_unfinished_cell(const char* database, const char* problem) {
+  struct lumivo_run* undisturbed = lumivo_start(database, problem, NULL);
+  const struct lumivo_cell cell = {.number = 1, .n_conservative = -1};
+  double start[HOLDINGS], end[HOLDINGS], now[HOLDINGS];
+  int polls = 0;
+  CHECK(undisturbed);
+  holdings(undisturbed, start);
+  polls_left = -1;
+  CHECK(lumivo_set_interrupt(undisturbed, stop_when_counted_down, &polls));
+  CHECK(lumivo_run_cell(undisturbed, &cell) && polls > 10);
+  holdings(undisturbed, end);
+  CHECK(lumivo_end(undisturbed));
+  /* What the water gains, the reactant loses, to the solver's tolerance: C, then Ca. */
+  for (int element = 0; element < 2; ++element) {
+    const double gained = end[element] - start[element];
+    CHECK(gained > 1e-5 && fabs(gained - (start[4 + element] - end[4 + element])) < 1e-10);
+  }
+
+  const int stops[] = {1, polls / 2, polls};
+  for (size_t i = 0; i < sizeof stops / sizeof *stops; ++i) {
+    struct lumivo_run* run = lumivo_start(database, problem, NULL);
+    int asked = 0;
+    CHECK(run);
+    polls_left = stops[i];
+    CHECK(lumivo_set_interrupt(run, stop_when_counted_down, &asked) &&
+          !lumivo_run_cell(run, &cell));
+    CHECK(asked == stops[i] && lumivo_set_interrupt(run, NULL, NULL));
+    holdings(run, now);
+    CHECK(memcmp(now, start, sizeof now) == 0);
+    CHECK(lumivo_run_cell(run, &cell));
+    holdings(run, now);
+    for (int k = 0; k < HOLDINGS; ++k) CHECK(fabs(now[k] - end[k]) <= 1e-12 * fabs(end[k]));
+    CHECK(lumivo_end(run));
+  }
+}
+
+/* A step that fails half-way leaves the cell as it was. */
+static void check_failed_cell(const char* database) {
+  struct lumivo_run* failing = lumivo_start(database, FAILING, NULL);
+  const struct lumivo_cell cell = {.number = 1, .n_conservative = -1};
+  double start[HOLDINGS], now[HOLDINGS];
+  CHECK(failing);
+  holdings(failing, start);
+  CHECK(!lumivo_run_cell(failing, &cell));
+  holdings(failing, now);
+  CHECK(memcmp(now, start, sizeof now) == 0);
+  CHECK(lumivo_end(failing));
+}
+
+/* Standard error of a call that refuses, for the time of the call. */
+static int refused_with(int answer, FILE* scratch, int saved, const char* text) {
+  char said[512] = "";
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  rewind(scratch);
+  said[fread(said, 1, sizeof said - 1, scratch)] = 0;
+  fclose(scratch);
+  if (answer != 0 || !strstr(said, text))
+    fprintf(stderr, "wanted \"%s\", got \"%s\"\n", text, said);
+  return answer == 0 && strstr(said, text) != NULL;
+}
+
+#define REFUSED(call, text)                          \
+  do {                                               \
+    FILE* scratch = tmpfile();                       \
+    int saved = dup(2);                              \
+    fflush(stderr);                                  \
+    dup2(fileno(scratch), 2);                        \
+    CHECK(refused_with(call, scratch, saved, text)); \
+  } while (0)
+
+/* Every refusal gives its reason; without a run, or without a report, on standard error. */
+static void check_refusals(struct lumivo_run* run) {
+  const int n_user[LUMIVO_ENTITY_TYPES] = {1, 1, 1, 1, 1, 1, 1, 1};
+  const struct lumivo_cell cell = {.number = 1, .n_conservative = -1};
+  double table[1];
+  int count = 0;
+  const char* heading = NULL;
+  REFUSED(lumivo_run_cell(run, NULL), "Cell pointer is NULL, lumivo_run_cell");
+  REFUSED(lumivo_run_cell(NULL, &cell), "Run pointer is NULL, lumivo_run_cell");
+  REFUSED(lumivo_set_interrupt(NULL, NULL, NULL), "Run pointer is NULL, lumivo_set_interrupt");
+  REFUSED(lumivo_end(NULL), "Run pointer is NULL, lumivo_end");
+  REFUSED(set_reaction_moles(run, 1, NAN), "Moles must be finite, set_reaction_moles");
+  REFUSED(set_reaction_moles(run, 2, 1), "Irreversible reaction 2 not found.");
+  REFUSED(set_reaction_temperature(run, 1, -INFINITY), "finite, set_reaction_temperature");
+  REFUSED(set_reaction_temperature(run, 2, 25), "Temperature 2 not found.");
+  REFUSED(set_kinetics_time(run, 1, INFINITY), "finite, set_kinetics_time");
+  REFUSED(set_kinetics_time(run, 2, 1), "Kinetics 2 not found.");
+  REFUSED(fill_tally_table(run, n_user, 1, 3), "Buffer 3 is not a tally buffer, fill_tally_table");
+  REFUSED(fill_tally_table(run, n_user, 1, -1), "Buffer -1 is not a tally buffer");
+  REFUSED(build_tally_table(NULL), "build_tally_table");
+  REFUSED(free_tally_table(NULL), "free_tally_table");
+  REFUSED(zero_tally_table(NULL), "zero_tally_table");
+  REFUSED(diff_tally_table(NULL), "diff_tally_table");
+  REFUSED(print_tally_table(NULL), "print_tally_table");
+  REFUSED(fill_tally_table(NULL, n_user, 1, 0), "fill_tally_table");
+  REFUSED(store_tally_table(NULL, table, 1, 1, 1), "store_tally_table");
+  REFUSED(get_tally_table_rows_columns(NULL, &count, &count), "get_tally_table_rows_columns");
+  REFUSED(get_tally_table_row_heading(NULL, 0, &heading), "get_tally_table_row_heading");
+  REFUSED(get_tally_table_column_heading(NULL, 0, &count, &heading),
+          "get_tally_table_column_heading");
+}
+
 /* Answers nonzero at its hundredth call. */
 static int interrupt_at_hundred(void* cookie) {
   int* polls = cookie;
@@ -131,6 +285,10 @@ int main(int argc, char** argv) {
   CHECK(!lumivo_run_cell(run, &absent));
   check_step(run, rows, columns, 200);
   check_interrupt(run, database, rows, columns);
+  check_refusals(run);
+  check_unfinished_cell(database, DISSOLVING);
+  check_unfinished_cell(database, DISSOLVING_STIFF);
+  check_failed_cell(database);
 
   CHECK(free_tally_table(run) && !get_tally_table_rows_columns(run, &rows, &columns) && rows == 0);
   CHECK(lumivo_end(run));

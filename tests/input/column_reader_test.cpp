@@ -129,6 +129,10 @@ TEST(ColumnReaderErrors, AreCountedAndLeaveARowForEveryCell) {
       {"TRANSPORT\n -put", "Expected a value and its integer subscripts for -put."},
       {"TRANSPORT\n -put 1 2.5", "Expected a value and its integer subscripts for -put."},
       {"ADVECTION\n -cells -3", "Number of cells in ADVECTION keyword is negative"},
+      {"TRANSPORT\n -time_step -250", "Expecting a time of 0 or more for -time_step."},
+      {"ADVECTION\n -timest -1e-3", "Expecting a time of 0 or more for -timest."},
+      {"TRANSPORT\n -time_step 2 days", "Unknown unit of time for -time_step, days;"},
+      {"ADVECTION\n -time_step 1 h", "Unknown unit of time for -time_step, h;"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

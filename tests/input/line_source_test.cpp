@@ -19,11 +19,23 @@ TEST(StreamLineSource, SplitsJoinsAndCutsComments) {
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"a;b\nc", {"a", "b", "c"}},
       {"a \\  \nb\n", {"a   b"}},
-      {"a\\\r\nb", {"a\rb"}},
+      {"a \\\r\nb\r", {"a b"}},
       {"a\\\\\nb", {"a\\b"}},
       {"a\\b\nc\\", {"a\\b", "c\\"}},
       {"a # b; c \\\nd", {"a ", "d"}},
       {"\n \t\n # only a comment\n;;", {}},
+  };
+  for (const auto& [text, lines] : cases) {
+    EXPECT_EQ(lines_of(StreamLineSource(characters_of(text))), lines) << text;
+  }
+}
+
+TEST(StreamLineSource, EndsALineAtEveryKindOfLineBreak) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"a\rb\r\nc\n\rd", {"a", "b", "c", "d"}},
+      {"a # x\rb", {"a ", "b"}},
+      {"a \\\rb", {"a b"}},
+      {"a\r\r\n\r", {"a"}},
   };
   for (const auto& [text, lines] : cases) {
     EXPECT_EQ(lines_of(StreamLineSource(characters_of(text))), lines) << text;
@@ -52,10 +64,30 @@ TEST(StreamLineSource, EveryLineIsEchoedOnce) {
             "\tUSE solution 1\n\tMIX\n\t1 1\n\tEND\n");
 }
 
-TEST(VectorLineSource, SkipsEmptyLinesButCutsAndSplitsNothing) {
-  const std::vector<std::string_view> lines = {"", "a; b # c", "  # note", " \t", "d \\"};
-  EXPECT_THAT(lines_of(VectorLineSource(lines)), ElementsAre("a; b # c", "d \\"));
-  EXPECT_EQ(lines_of(VectorLineSource(lines), {.allow_empty = true}).size(), lines.size());
+TEST(VectorLineSource, SkipsEmptyLinesAndSplitsAtSemicolonsButCutsAndJoinsNothing) {
+  const std::vector<std::string_view> lines = {"", "a; b # c; d", "  # note; e", " \t", "f \\"};
+  EXPECT_THAT(lines_of(VectorLineSource(lines)), ElementsAre("a", " b # c; d", "f \\"));
+  EXPECT_EQ(lines_of(VectorLineSource(lines), {.allow_empty = true}).size(), lines.size() + 1);
+}
+
+TEST(VectorLineSource, ReadsATextThatHoldsLineBreaksAsItsLines) {
+  const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+      {"SOLUTION 1\n pH 8\r\n Ca 1\r Cl 2", {"SOLUTION 1", " pH 8", " Ca 1", " Cl 2"}},
+      {"a\n", {"a"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"\n", {""}},
+      {"", {""}},
+      {"SOLUTION 1; pH 8;Ca 1\n Cl 2 # in mg; Na 1",
+       {"SOLUTION 1", " pH 8", "Ca 1", " Cl 2 # in mg; Na 1"}},
+      {"a;", {"a", ""}},
+  };
+  for (const auto& [text, lines] : cases) {
+    const std::vector<std::string_view> texts = {text};
+    EXPECT_EQ(lines_of(VectorLineSource(texts), {.allow_empty = true}), lines) << text;
+    EXPECT_EQ(lines_held(text), lines.size()) << text;
+  }
+  const std::vector<std::string_view> texts = {"a\nb", "c", "\rd\n"};
+  EXPECT_THAT(lines_of(VectorLineSource(texts)), ElementsAre("a", "b", "c", "d"));
 }
 
 TEST(VectorLineSource, ClassifiesByTheFirstWord) {

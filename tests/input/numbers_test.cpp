@@ -1,5 +1,6 @@
 #include <functional>
 #include <map>
+#include <span>
 
 #include "reading.h"
 
@@ -86,6 +87,29 @@ const std::map<std::string, Place>& places() {
       {"printed cells",
        {"TRANSPORT\n -cells 3\n -print_cells 1 #\n",
         [](Reading& r) { return static_cast<double>(r.column.row(3).print); }}},
+      {"advection shifts",
+       {"ADVECTION\n -shifts #\n", [](Reading& r) { return r.advection.count_ad_shifts; }}},
+      {"dump frequency",
+       {"TRANSPORT\n -shifts 100\n -dump_frequency #\n",
+        [](Reading& r) { return r.column.dump_modulus; }}},
+      {"restart shift",
+       {"TRANSPORT\n -shifts 100\n -dump_restart #\n",
+        [](Reading& r) { return r.column.transport_start; }}},
+      {"runge-kutta order",
+       {"KINETICS 1\n -runge_kutta #\n",
+        [](Reading& r) { return r.entities.kinetics.bsearch(1)->rk; }}},
+      {"bad steps",
+       {"KINETICS 1\n -bad_step_max #\n",
+        [](Reading& r) { return r.entities.kinetics.bsearch(1)->bad_step_max; }}},
+      {"stiff order",
+       {"KINETICS 1\n -cvode_order #\n",
+        [](Reading& r) { return r.entities.kinetics.bsearch(1)->stiff_order; }}},
+      {"stiff steps",
+       {"KINETICS 1\n -cvode_steps #\n",
+        [](Reading& r) { return r.entities.kinetics.bsearch(1)->stiff_steps; }}},
+      {"transport time step",
+       {"TRANSPORT\n -time_step # Seconds 2\n",
+        [](Reading& r) { return r.column.timest * r.column.mcd_substeps; }}},
       {"censored fraction",
        {"PRINT\n -censor_species #\n", [](Reading& r) { return r.pr.censor; }}},
   };
@@ -98,6 +122,24 @@ struct Word {
   std::optional<double> value;  // else `error` is reported
   std::string error;
 };
+
+void expect_words(std::span<const Word> words) {
+  for (const auto& [word, place_name, value, error] : words) {
+    const Place& place = places().at(place_name);
+    std::string text = place.text;
+    text.replace(text.find('#'), 1, word);
+    SCOPED_TRACE(text);
+    Reading reading;
+    reading.try_read(text);
+    if (value) {
+      EXPECT_EQ(reading.out.errors(), "");
+      EXPECT_EQ(place.value(reading), *value);
+    } else {
+      EXPECT_THAT(reading.out.errors(), ::testing::HasSubstr(error));
+      EXPECT_GT(reading.msg.input_error, 0);
+    }
+  }
+}
 
 TEST(Numbers, EveryReaderTakesAWholeWordOrRefusesIt) {
   const std::string not_a_number = "Expected a number, found ";
@@ -154,22 +196,46 @@ TEST(Numbers, EveryReaderTakesAWholeWordOrRefusesIt) {
       {"2.5", "print frequency", {}, "Expected an integer, found 2.5."},
       {"2,3", "printed cells", {}, not_a_number + "2,3."},
       {"2.5", "printed cells", {}, "Expected an integer, found 2.5."},
+      {"1.8e3", "transport time step", 3600},
   };
-  for (const auto& [word, place_name, value, error] : words) {
-    const Place& place = places().at(place_name);
-    std::string text = place.text;
-    text.replace(text.find('#'), 1, word);
-    SCOPED_TRACE(text);
-    Reading reading;
-    reading.try_read(text);
-    if (value) {
-      EXPECT_EQ(reading.out.errors(), "");
-      EXPECT_EQ(place.value(reading), *value);
-    } else {
-      EXPECT_THAT(reading.out.errors(), ::testing::HasSubstr(error));
-      EXPECT_GT(reading.msg.input_error, 0);
-    }
-  }
+  expect_words(words);
+}
+
+// Each is run as a count: a fraction or a value out of range would run another one than was meant.
+TEST(Numbers, WholeNumbersOutOfRangeOrWithAFractionAreRefused) {
+  const std::string fraction = "Expected an integer, found ";
+  const Word words[] = {
+      {"2.5", "shifts", {}, fraction + "2.5."},
+      {"2,5", "shifts", {}, "Expected a number, found 2,5."},
+      {"1e400", "shifts", {}, "Expected a number, found 1e400."},
+      {"many", "shifts", {}, fraction + "many."},
+      {"-1", "shifts", {}, "Expected an integer of 0 or more, found -1."},
+      {"0", "shifts", 0},
+      {"-2", "advection shifts", {}, "Expected an integer of 0 or more, found -2."},
+      {"1e1", "advection shifts", 10},
+      {"2.5", "dump frequency", {}, fraction + "2.5."},
+      {"0", "dump frequency", {}, "Expected an integer of 1 or more, found 0."},
+      {"1e1", "dump frequency", 10},
+      {"-1", "restart shift", {}, "Expected an integer of 1 or more, found -1."},
+      {"0", "restart shift", {}, "Expected an integer of 1 or more, found 0."},
+      {"1e400", "restart shift", {}, "Expected a number, found 1e400."},
+      {"5", "restart shift", 5},
+      {"2.5", "runge-kutta order", {}, fraction + "2.5."},
+      {"0", "runge-kutta order", {}, "Expected an integer from 1 to 6, found 0."},
+      {"7", "runge-kutta order", {}, "Expected an integer from 1 to 6, found 7."},
+      {"6", "runge-kutta order", 6},
+      {"2.5", "bad steps", {}, fraction + "2.5."},
+      {"1e30", "bad steps", {}, "Expected an integer of 0 or more, found 1e30."},
+      {"-1", "bad steps", {}, "Expected an integer of 0 or more, found -1."},
+      {"1e3", "bad steps", 1000},
+      {"4.5", "stiff order", {}, fraction + "4.5."},
+      {"6", "stiff order", {}, "Expected an integer from 1 to 5, found 6."},
+      {"1", "stiff order", 1},
+      {"99.9", "stiff steps", {}, fraction + "99.9."},
+      {"0", "stiff steps", {}, "Expected an integer of 1 or more, found 0."},
+      {"2e2", "stiff steps", 200},
+  };
+  expect_words(words);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ TEST(Steps, AreListsOrEqualDivisions) {
   reading.read(
       "REACTION 1;CaCO3 (NH4)2SO4 0.5;0.1 2*0.5;3 micromoles;REACTION 2;1.5 mmol in 5 steps;"
       "REACTION 3;NaCl;REACTION_TEMPERATURE 1;25;75 in 6 steps;REACTION_TEMPERATURE 2;"
-      "KINETICS 1;-steps 2*10;-steps 5;KINETICS 2;-steps 3600 in 10 steps;KINETICS 3;-steps 60 s");
+      "KINETICS 1;-steps 2*10;-steps 5;KINETICS 2;-steps 3600 in 10 steps;KINETICS 3;-steps 60 s;"
+      "KINETICS 4;-steps 0 3600 Seconds;KINETICS 5;-steps 1e4 sec in 4 steps");
   Entities& entities = reading.entities;
   EXPECT_EQ(terms_of(entities.irrev.bsearch(1)->list), (Terms{{"CaCO3", 1}, {"(NH4)2SO4", 0.5}}));
   EXPECT_THAT(entities.irrev.bsearch(1)->steps, FieldsAre(ElementsAre(0.1, 0.5, 0.5, 3), 0));
@@ -41,6 +42,8 @@ TEST(Steps, AreListsOrEqualDivisions) {
   EXPECT_THAT(entities.kinetics.bsearch(1)->steps, FieldsAre(ElementsAre(10, 10, 5), 0));
   EXPECT_THAT(entities.kinetics.bsearch(2)->steps, FieldsAre(ElementsAre(3600), 10));
   EXPECT_THAT(entities.kinetics.bsearch(3)->steps, FieldsAre(ElementsAre(60), 0));
+  EXPECT_THAT(entities.kinetics.bsearch(4)->steps, FieldsAre(ElementsAre(0, 3600), 0));
+  EXPECT_THAT(entities.kinetics.bsearch(5)->steps, FieldsAre(ElementsAre(1e4), 4));
 }
 
 TEST(Steps, Mistakes) {
@@ -56,13 +59,21 @@ TEST(Steps, Mistakes) {
   expect_errors("KINETICS;-steps ", {{"100 200 in 2", "only one total time"},
                                      {"100 in 2;-steps 5", "only one total time"},
                                      {"100 in -2", "Expecting positive number for number of"},
-                                     {"2*", "Format error in multiple, equal KINETICS"}});
+                                     {"2*", "Format error in multiple, equal KINETICS"},
+                                     // Times run forward, and are seconds only.
+                                     {"600 -500 600", "time steps of 0 or more for -steps."},
+                                     {"-100", "time steps of 0 or more for -steps."},
+                                     {"-400 in 4 steps", "time steps of 0 or more for -steps."},
+                                     {"10 2*-5", "time steps of 0 or more for -steps."},
+                                     {"1 hour", "Unknown unit of time for -steps, hour;"},
+                                     {"2 day in 4 steps", "Unknown unit of time for -steps, day;"},
+                                     {"10 20 min", "Unknown unit of time for -steps, min;"}});
   // Values with which the integration could never take a step.
   expect_errors("KINETICS;", {{"-step_divide 0", "positive numerical value for step_divide."},
                               {"-step_divide -10", "positive numerical value for step_divide."},
                               {"Rate;-tol 0", "positive numerical value for tolerance."},
                               {"Rate;-tol -1e-8", "positive numerical value for tolerance."},
-                              {"-bad_step_max -1", "maximal bad steps number of 0 or more."}});
+                              {"-bad_step_max -1", "Expected an integer of 0 or more, found -1."}});
   expect_errors("MIX;", {{"", "Must define at least one solution number"},
                          {"one 0.5", "Expected a solution number in mix input."}});
 }
@@ -71,7 +82,7 @@ TEST(KineticsBlock, FillsInAmountsAndFormulas) {
   Reading reading;
   reading.read(
       "KINETICS;Pyrite;-m0 2;-parms 1 fast -2e3;Organic;-m 0;-formula CH2O NH3 0.1;-tol 1e-10;Bare;"
-      "-runge-kutta 6.5;-bad_step_max 1e30;-cvode;-cvode_order");
+      "-runge-kutta 6;-bad_step_max 1e9;-cvode;-cvode_order");
   const Kinetics& kinetics = *reading.entities.kinetics.bsearch(1);
   const std::vector<KineticsComp>& comps = kinetics.comps;
   ASSERT_EQ(comps.size(), 3U);
@@ -81,7 +92,7 @@ TEST(KineticsBlock, FillsInAmountsAndFormulas) {
   EXPECT_EQ(terms_of(comps[0].list), (Terms{{"Pyrite", 1}}));
   EXPECT_EQ(terms_of(comps[1].list), (Terms{{"CH2O", 1}, {"NH3", 0.1}}));
   EXPECT_EQ(comps[1].tol, 1e-10);
-  EXPECT_TRUE(kinetics.rk == 6 && kinetics.bad_step_max > 1e9 && kinetics.use_stiff);
+  EXPECT_TRUE(kinetics.rk == 6 && kinetics.bad_step_max == 1e9 && kinetics.use_stiff);
   EXPECT_EQ(kinetics.stiff_order, 5);
 
   expect_errors("KINETICS;",

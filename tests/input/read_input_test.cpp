@@ -17,6 +17,20 @@ std::vector<std::filesystem::path> files_in(const char* folder, const char* exte
   return files;
 }
 
+// Reading heeds an interrupt as often in a few long lines as in many short ones.
+TEST(ReadInput, PollsForAnInterruptByTheCharactersRead) {
+  std::string parameters;
+  for (int i = 0; i < 5000; ++i) parameters += " 1.5";
+  std::string text = "KINETICS 1\nRate\n";
+  for (int line = 0; line < 100; ++line) text += "-parms" + parameters + "\n";
+  Reading reading;
+  int polls = 0;
+  reading.hooks.poll_interrupt = [&] { ++polls; };
+  reading.read(text);
+  // 2 MB of text, and a poll for every 32 kB.
+  EXPECT_GE(polls, 50);
+}
+
 TEST(ReadInput, APassEndsAtEndAndStartsAfresh) {
   Reading reading;
   StreamLineSource source(characters_of(

@@ -105,5 +105,15 @@ TEST(InverseExport, AFileThatCannotBeOpenedOrWrittenEndsTheRun) {
   }
 }
 
+TEST(InverseExport, AFileOfTheRunIsNotWrittenOver) {
+  ScratchFolder folder;
+  std::ofstream("wells.lon") << "the input\n";
+  TestRun run;
+  run.msg.own_files.add("wells.lon", "input");
+  EXPECT_GT(run.try_simulate("SOLUTION 1-2\nINVERSE_MODELING\n -lon_varloke ./wells"), 0);
+  EXPECT_THAT(run.out.errors(), HasSubstr("Will not write over the input file, ./wells.lon."));
+  EXPECT_EQ(read_file("wells.lon"), "the input\n");
+}
+
 }  // namespace
 }  // namespace lumivo::testing

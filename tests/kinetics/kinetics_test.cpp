@@ -279,7 +279,7 @@ TEST(RungeKutta, ConstantRateTakesTheShortcutThatItsOptionsAllow) {
   };
   // With -step_divide 5 a step of 20 s is followed by one of 80 s, each of seven evaluations.
   for (const Case& each :
-       {Case{"-runge_kutta 0\n", 2, 1}, Case{"-runge_kutta 2\n", 3, 1}, Case{"", 4, 1},
+       {Case{"-runge_kutta 1\n", 2, 1}, Case{"-runge_kutta 2\n", 3, 1}, Case{"", 4, 1},
         Case{"-runge_kutta 4\n", 7, 6}, Case{"-step_divide 5\n", 14, 3}}) {
     TestRun run("tracers.txt");
     run.simulate(batch(rate("1e-6 * TIME", "10 PUT(GET(1) + 1, 1)\n"),

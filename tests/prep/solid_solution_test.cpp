@@ -36,6 +36,11 @@ struct Excess {
   /// Of the whole free energy of mixing.
   double curvature(double y) const { return 1 / (y * (1 - y)) - 2 * a0 - a1 * (12 * y - 6); }
 
+  struct Roots {
+    double lo;
+    double hi;
+  };
+
   double a0;
   double a1;
 };
@@ -220,6 +225,70 @@ TEST(MiscibilityGap, OfAStrongInteractionIsReportedWithItsSpinodal) {
     EXPECT_THAT(run.out.report(),
                 HasSubstr(sformat("Miscibility-gap fractions, component 2: %g\t%g", y, 1 - y)));
   }
+}
+
+/// Half the gap of a regular solution, t = 1 - 2y, from ln((1 - y)/y) = 2 atanh(t) = a0 t: near the
+/// critical point the two terms of the log form cancel, while atanh(t)/t - 1 ~ t^2/3 keeps its
+/// digits.
+double regular_half_gap(double a0) {
+  double lo = 0;  // atanh(t)/t < a0/2
+  double hi = 1;
+  for (int i = 0; i < 200; ++i) {
+    const double t = 0.5 * (lo + hi);
+    (std::atanh(t) / t < a0 / 2 ? lo : hi) = t;
+  }
+  return 0.25 * (lo + hi);
+}
+
+/// The spinodal, where the curvature of the free energy of mixing vanishes, on either side of y.
+Excess::Roots spinodal_about(const Excess& excess, double y) {
+  const auto root = [&excess](double stable, double unstable) {
+    for (int i = 0; i < 200; ++i) {
+      const double mid = 0.5 * (stable + unstable);
+      (excess.curvature(mid) > 0 ? stable : unstable) = mid;
+    }
+    return 0.5 * (stable + unstable);
+  };
+  return {root(0, y), root(1, y)};
+}
+
+// Of a gap that has barely opened, both solids are close together and their activities equal to
+// within rounding anywhere near; the compositions are found all the same.
+TEST(MiscibilityGap, ThatHasBarelyOpenedIsFoundToItsDigits) {
+  for (const double a0 : {2 + 1e-10, 2 + 1e-8, 2 + 1e-6, 2 + 1e-4, 2.01, 2.1}) {
+    SCOPED_TRACE(a0);
+    SS s_s;
+    ASSERT_NO_THROW(s_s = prepared(a0, 0, T_REFERENCE));
+    ASSERT_TRUE(s_s.miscibility);
+    const double half = regular_half_gap(a0);
+    EXPECT_NEAR(s_s.xb1, 0.5 - half, 1e-5 * half);
+    EXPECT_NEAR(s_s.xb2, 0.5 + half, 1e-5 * half);
+  }
+  // Near the critical point the gap is sqrt(3) times as wide as the spinodal about the same middle,
+  // to terms in the square of its width.
+  for (const double critical : {0.2, 0.35, 0.7}) {
+    for (const double below : {1e-9, 1e-7, 1e-5}) {
+      SCOPED_TRACE(sformat("critical point %g, %g of its temperature below", critical, below));
+      TestRun run;
+      run.simulate(BINARY + sformat("-tempk %.15g\n-critical_point %g %.15g",
+                                    T_REFERENCE * (1 - below), critical, T_REFERENCE));
+      const SS& s_s = run.entities.s_s_assemblage.bsearch(1)->s_s.front();
+      ASSERT_TRUE(s_s.miscibility);
+      const Excess::Roots spinodal = spinodal_about({s_s.a0, s_s.a1}, critical);
+      const double middle = 0.5 * (spinodal.lo + spinodal.hi);
+      const double half = std::sqrt(3.0) * 0.5 * (spinodal.hi - spinodal.lo);
+      EXPECT_NEAR(s_s.xb1, middle - half, 2 * half * half + 1e-9);
+      EXPECT_NEAR(s_s.xb2, middle + half, 2 * half * half + 1e-9);
+    }
+  }
+}
+
+TEST(MiscibilityGap, ThatHasBarelyOpenedIsPrintedToItsDigits) {
+  TestRun run;
+  // y = 1/2 -+ sqrt(3 (a0 - 2)/8) to first order: 0.4999939 and 0.5000061
+  run.simulate(BINARY + "-gugg_nondimensional 2.0000000001 0");
+  EXPECT_THAT(run.out.report(),
+              HasSubstr("Miscibility-gap fractions, component 2: 0.499994\t0.500006"));
 }
 
 // Given its critical point, a solid solution unmixes below the critical temperature only, and there

@@ -60,6 +60,26 @@ TEST(LogK, AddsNamedExpressionsOnceWhateverTheirOrderAndCase) {
               1e-9);
 }
 
+// A6 T^2 with A6 = 1.5e303 is 1.33e308 at 298.15 K, below the largest double (1.80e308), and
+// overflows at 353.15 K (1.87e308). 1e308 kcal is more kilojoules than a double holds.
+TEST(LogK, ThatIsNotFiniteAtTheTemperatureIsRefusedByName) {
+  const std::string phase = "PHASES\nHugeite\nCaCl2 = Ca+2 + 2Cl-\n-analytic 0 0 0 0 0 1.5e303\n";
+  const std::string water = "SOLUTION 1\nCa 1\nCl 2\n";
+  TestRun run;
+  run.simulate(phase + water + "END\n");
+  EXPECT_EQ(run.try_simulate(water + "-temp 80\nEND\n"), 1);
+  EXPECT_THAT(run.out.errors(),
+              HasSubstr("Log K of phase Hugeite is not a finite number at 80 C."));
+
+  TestRun species_run;
+  EXPECT_EQ(species_run.try_simulate("SOLUTION_SPECIES\nCa+2 + Cl- = CaCl+\n-log_k 0.4\n"
+                                     "-delta_h 1e308 kcal\n" +
+                                     water + "END\n"),
+            1);
+  EXPECT_THAT(species_run.out.errors(),
+              HasSubstr("Log K of species CaCl+ is not a finite number at 25 C."));
+}
+
 TEST(Rewriting, APhaseMayBeWrittenInOtherPhases) {
   const auto si =
       punched(R"(

@@ -39,6 +39,25 @@ test("A run that cannot start says why and how it is called, and harms no input"
   stopifnot(identical(readLines("problem.inp"), problem))
 })
 
+test("No output of a run goes over its input, its database or its report", {
+  file.copy(database, "db.txt", overwrite = TRUE)
+  inputs <- list(table = c("SELECTED_OUTPUT; -file db.txt; -totals Na", "SOLUTION 1; Na 1; Cl 1", "END"),
+                 column = c("SOLUTION 0-3; Na 1; Cl 1", "TRANSPORT; -cells 3; -shifts 1; -dump column.inp", "END"),
+                 report = c("SOLUTION 0-3; Na 1; Cl 1", "TRANSPORT; -cells 3; -shifts 1; -dump ./report.txt", "END"),
+                 error = c("SOLUTION 1; pH 7; Na 1; Cl 1", "END", "KNOBS; -iterations 1", "USE solution 1",
+                           "EQUILIBRIUM_PHASES 1; Calcite 0 1; Gypsum 0 1", "END"))
+  refusals <- c(table = "the database file, db.txt.", column = "the input file, column.inp.",
+                report = "the report file, ./report.txt.", error = "the input file, error.inp.")
+  for (name in names(inputs)) {
+    writeLines(inputs[[name]], paste0(name, ".inp"))
+    run <- quovex(paste0(name, ".inp"), "report.txt", "db.txt")
+    stopifnot(run$status != 0, grepl(paste("Will not write over", refusals[[name]]), run$screen, fixed = TRUE),
+              identical(readLines(paste0(name, ".inp")), inputs[[name]]),
+              identical(readLines("db.txt"), readLines(database)),
+              "  Output file: report.txt" %in% readLines("report.txt"))
+  }
+})
+
 test("The status of a failed run is never 0", {
   writeLines(c("MIX", "1 1", rep("x", 256)), "errors.inp")
   stopifnot(quovex("errors.inp", "report.txt", database)$status == 255,

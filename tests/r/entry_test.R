@@ -65,6 +65,46 @@ test("The result has its parts in order, and NA where no row reaches", {
                                       ":: No pure phases in the solution", ":: Seems ok, bye!")))
 })
 
+test("An element that holds line breaks or semicolons is read as the lines it holds", {
+  separate <- calculate(lines_of("SOLUTION 1; pH 8; Ca 1; Cl 2; END; SOLUTION 2; temp 40; Na 3; Cl 3"),
+                        simulations = 2)
+  stopifnot(described(separate[[1]], "pH") == 8, described(separate[[2]], "temp") == 40,
+            all.equal(with(separate[[1]]$elements, setNames(molal, elem))[c("Ca", "Cl")], c(Ca = 1e-3, Cl = 2e-3)))
+  for (line_break in c("\n", "\r\n", "\r")) {
+    joined <- function(...) paste(c(...), collapse = line_break)
+    inputs <- list(joined("SOLUTION 1", " pH 8", " Ca 1", " Cl 2", "END", "SOLUTION 2", " temp 40", " Na 3", " Cl 3"),
+                   c(joined("SOLUTION 1", " pH 8", ""), joined(" Ca 1", " Cl 2"),
+                     joined("END", "SOLUTION 2", " temp 40", " Na 3", " Cl 3", "")))
+    for (input in inputs) stopifnot(identical(calculate(input, simulations = 2), separate))
+    # The database too, with its lines counted for how many simulations may be asked for.
+    stopifnot(identical(calculate(inputs[[1]], joined(waters), simulations = 2), separate),
+              identical(calculate(inputs[[1]], simulations = 3)[1:2], separate))
+  }
+  # A ';' ends a line, as in a file: what follows it is not lost.
+  stopifnot(identical(calculate(c("SOLUTION 1; pH 8; Ca 1; Cl 2; END", "SOLUTION 2; temp 40", " Na 3; Cl 3"),
+                                simulations = 2), separate))
+})
+
+test("An answer too large to hold is refused before anything runs, and each result is held once", {
+  input <- c("USER_PUNCH", "10 PUNCH 1", rep(lines_of("SOLUTION 1; Na 1; Cl 1; END"), 101))
+  refused <- tryCatch(call_entry(input, simulations = 101, punch = 1e5, report = "large.txt"), error = conditionMessage)
+  stopifnot(grepl("argument 'sizes'", refused), grepl("10000000", refused), !file.exists("large.txt"))
+
+  # In a process of its own, whose peak of memory is that of this call.
+  saveRDS(list(library = library_path, input = input[seq_len(2 + 4 * 100)], database = waters), "large.rds")
+  writeLines(c('a <- readRDS("large.rds")', 'entry <- getNativeSymbolInfo("Lumivomain", dyn.load(a$library))',
+               'peak_kb <- function() as.numeric(gsub("\\\\D", "", grep("^VmHWM", readLines("/proc/self/status"), value = TRUE)))',
+               'before <- peak_kb()',
+               'r <- .Call(entry, c("", "p", "", "d", "F", "F"), c(length(a$input), 100, 1e5, length(a$database)),',
+               '           a$input, a$database, c(1, rep(0, 6), 1))',
+               'saveRDS(list(kb = peak_kb() - before, punch = lapply(r, `[[`, "punch")), "large.rds")'), "large.R")
+  stopifnot(system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", "large.R")) == 0)
+  large <- readRDS("large.rds")
+  values_kb <- 100 * 1e5 * 8 / 1024
+  stopifnot(length(large$punch) == 100, all(vapply(large$punch, function(p) p[1] == 1 && all(is.na(p[-1])), TRUE)),
+            large$kb < 1.5 * values_kb)
+})
+
 test("More than 50 elements lengthen the element vectors", {
   names <- paste0("Q", as.vector(outer(letters[1:8], letters[1:8], paste0)))
   database <- c(waters[waters != "END"], "SOLUTION_MASTER_SPECIES", paste(names, names, "0 1 1"),
@@ -89,8 +129,24 @@ test("Only as many simulations run as are asked for", {
   stopifnot(identical(seen$value, 1L), "RLIB_ERROR: Solution 9 not found." %in% seen$errors)
 })
 
+test("A call that calculates nothing fails, and says so", {
+  nothing <- list(character(), "SOLUTON 1", lines_of("SOLUTON 1; pH 8; Ca 1; Cl 2"), "TITLE Only words",
+                  lines_of("EQUILIBRIUM_PHASES 1; Calcite"), lines_of("PHASES; Salt; NaCl = Na+ + Cl-; END"))
+  for (input in nothing) {
+    for (simulations in seq_len(min(2, length(input) + 1))) {
+      seen <- observed(call_entry(input, simulations = simulations))
+      stopifnot(identical(seen$value, list(error = 1L, token = "run_simulation")),
+                "RLIB_ERROR: Nothing was calculated: no simulation that was run defines a solution." %in% seen$errors)
+    }
+  }
+  # A simulation has no result until something has been calculated; later ones keep the last one.
+  results <- calculate(c("PHASES", "Salt", "NaCl = Na+ + Cl-", "END", water, "TITLE Only words", "END"),
+                       simulations = 4)
+  stopifnot(is.null(results[[1]]), described(results[[2]], "pH") == 7.5, identical(results[[3]], results[[2]]),
+            is.null(results[[4]]))
+})
+
 test("A simulation that calculates nothing answers the last calculation, whatever it redefines", {
-  stopifnot(calculate(character())$elements$elem == "Pure water")
   later <- c("EQUILIBRIUM_PHASES 1; Gypsum; USE solution none", "COPY equilibrium_phases 1 2",
              "PHASES; Calcite; CaCO3 = Ca+2 + CO3-2", "SOLUTION_SPECIES; Na+ = Na+",
              "PHASES; Portlandite; Ca(OH)2 + 2H+ = Ca+2 + 2H2O; log_k 22.8",
@@ -174,10 +230,10 @@ test("The entry protects what it creates", {
   call <- function(input, simulations) {
     .Call(entry, files, c(length(input), simulations, 3, length(waters)), input, waters, c(7, rep(1, 7)))
   }
-  expected <- observed(list(call(input, 2), call("USE solution x y z", 1), call("MIX", 1)))$value
+  expected <- observed(list(call(input, 2), call(calcite, 1), call("USE solution x y z", 1), call("MIX", 1)))$value
   tortured <- observed({
     gctorture(TRUE)
-    value <- list(call(input, 2), call("USE solution x y z", 1), call("MIX", 1))
+    value <- list(call(input, 2), call(calcite, 1), call("USE solution x y z", 1), call("MIX", 1))
     gctorture(FALSE)
     value
   })$value

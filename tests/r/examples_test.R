@@ -60,3 +60,23 @@ test("lumivo() raises the calculation's warnings and errors in R", {
   stopifnot(grepl("^Lumivo failed:", failed), grepl("Cheese", failed))
   stopifnot(is.list(lumivo(entry, c("SOLUTION 1", "  Cheese 1"), database, report = NULL)))
 })
+
+test("lumivo() runs every simulation, and takes a database by the name of its file", {
+  source(file.path(examples, "lumivo.R"), local = TRUE)
+  path <- file.path(examples, "databases", "waters.txt")
+  database <- readLines(path)
+  two <- c("SOLUTION 1 # a well", "  Na 1", "  Cl 1", "END", "SOLUTION 2\n  temp 40 # warm\n  Ca 1\n  Cl 2")
+  results <- lumivo(entry, two, database)
+  stopifnot(length(results) == 2, described(results[[2]], "temp") == 40,
+            setequal(results[[2]]$elements$elem, c("Ca", "Cl")), identical(lumivo(entry, two, path), results))
+
+  warned <- character()
+  first <- withCallingHandlers(lumivo(entry, two, database, simulations = 1), warning = function(w) {
+    warned <<- c(warned, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  })
+  stopifnot(identical(warned, "Only the first 1 of the 2 simulations of the input were run."),
+            identical(first, results[[1]]))
+  refused <- tryCatch(lumivo(entry, two, "no/such/database.txt"), error = conditionMessage)
+  stopifnot(grepl("must be the lines of a database or the name of its file", refused))
+})

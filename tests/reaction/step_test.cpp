@@ -266,7 +266,7 @@ END
                             "increased tolerance 1e-14.*diagonal scaling \\..*"
                             "scaling and reduced tolerance 1e-16.*columns 1e-10.*"
                             "columns and diagonal scale 1e-10.*increased scaling 1e-09.*"
-                            "first 5 iterations.*Adding inequality"));
+                            "first 5 iterations.*Adding inequality.*numerical derivatives"));
   EXPECT_THAT(run.out.errors(), HasSubstr("failed on all combinations of convergence parameters"));
   EXPECT_THAT(run.out.text(OutputKind::dump),
               ContainsRegex("^REACTION +5.*END\n.*SOLUTION +1.*SOLUTION +2.*MIX +3.*"
@@ -276,6 +276,7 @@ END
   EXPECT_EQ(run.knobs.itmax, 1);
   EXPECT_EQ(run.knobs.ineq_tol, Knobs().ineq_tol);
   EXPECT_FALSE(run.knobs.negative_concentrations);
+  EXPECT_FALSE(run.knobs.numerical_deriv);
 }
 
 TEST(RetryLadder, DumpsAProblemThatPosesTheFailedSystemAgain) {

@@ -1,8 +1,12 @@
 #include <cmath>
+#include <optional>
+#include <random>
 
 #include "solver/newton_steps.h"
 #include "solver/punching.h"
+#include "solver/queries.h"
 #include "support/files.h"
+#include "support/inventory.h"
 
 namespace lumivo::testing {
 namespace {
@@ -57,6 +61,82 @@ TEST(Newton, SaysWhenTheAlkalinityCannotBeCarbonate) {
   TestRun run;
   EXPECT_NE(run.try_simulate("SOLUTION\npH 12\nNa 1\nAlkalinity 1"), 0);
   EXPECT_THAT(run.out.errors(), HasSubstr("Is non-carbonate alkalinity greater than total"));
+}
+
+// A water whose calcium is set by calcite and whose chloride by the charge. Its answer, where it
+// has one, is found apart by plain speciations: the calcium at which calcite is saturated, by
+// bisection.
+TEST(Newton, FindsTheCalciumOfCalciteBesideTheChlorideOfTheCharge) {
+  std::mt19937 engine(23);
+  const auto uniform = [&engine](double low, double high) {
+    return low + (high - low) * (static_cast<double>(engine()) + 0.5) / 0x1p32;
+  };
+  int answered = 0;
+  for (int i = 0; i < 80; ++i) {
+    std::string water = sformat("SOLUTION 1\ntemp %.1f\npH %.2f\nunits mmol/kgw\n", uniform(0, 80),
+                                uniform(6.8, 8.3));
+    for (const char* solute : {"Na", "Mg", "K", "S(6)", "Alkalinity"}) {
+      water += sformat("%s %.3g\n", solute, std::exp(uniform(std::log(0.05), std::log(3.0))));
+    }
+    SCOPED_TRACE(water);
+    struct Plain {
+      double si;
+      double chloride;  // mol
+    };
+    // Nothing where the chloride would have to be negative.
+    const auto speciate = [&water](double calcium) -> std::optional<Plain> {
+      TestRun run;
+      run.user_punch.in_every_row = true;
+      const int errors = run.try_simulate(
+          "SELECTED_OUTPUT\n-reset false\n-high_precision\nUSER_PUNCH\n-headings si\n"
+          "10 PUNCH SI(\"Calcite\")\n" +
+          water + sformat("Ca %.17g\nCl 1 charge\n", calcium));
+      if (errors != 0) return std::nullopt;
+      return Plain{run.selected("si").back(), run.moles_in_solution(1, "Cl")};
+    };
+    TestRun run;
+    if (run.try_simulate(water + "Ca 1 Calcite 0\nCl 1 charge\n") == 0) {
+      const double calcium = 1e3 * run.moles_in_solution(1, "Ca");
+      const std::optional<Plain> plain = speciate(calcium);
+      ASSERT_TRUE(plain);
+      EXPECT_NEAR(plain->si, 0, 1e-8);
+      // The charge balance is held to a share of the ionic strength.
+      const double mu = run.entities.solution.bsearch(1)->mu;
+      EXPECT_NEAR(run.moles_in_solution(1, "Cl"), plain->chloride, 1e-7 * mu);
+      ++answered;
+      continue;
+    }
+    // A refusal: no calcium up to 0.3 mol/kgw saturates calcite with a positive chloride.
+    double lo = std::log(1e-3);  // mmol
+    double hi = std::log(300.0);
+    for (int step = 0; step < 50; ++step) {
+      const double mid = 0.5 * (lo + hi);
+      const std::optional<Plain> plain = speciate(std::exp(mid));
+      (!plain || plain->si < 0 ? lo : hi) = mid;
+    }
+    const std::optional<Plain> plain = speciate(std::exp(0.5 * (lo + hi)));
+    EXPECT_FALSE(plain && std::abs(plain->si) < 1e-6) << run.out.errors();
+  }
+  EXPECT_GE(answered, 40);
+}
+
+TEST(Newton, SaysWhyAWaterCannotBeBalancedOrHoldItsPe) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"pH 7\nNa 1\nCl 3\nS(6) 1 charge",
+       "S(6) Charge balance cannot be met with S(6): the solution would need a negative amount"},
+      {"pH 7\nCa 2\nCl 1\nNa 1 charge",
+       "Na Charge balance cannot be met with Na: the solution would need a negative amount"},
+      {"pH 7\npe 25\nNa 1\nCl 1", "The pe is outside the stability field of water"},
+      {"pH 4\npe -12\nNa 1\nCl 1", "mol/kgw of H2."},
+  };
+  for (const auto& [water, reason] : cases) {
+    TestRun run;
+    EXPECT_NE(run.try_simulate(std::string("SOLUTION\n") + water), 0) << water;
+    EXPECT_THAT(run.out.errors(), HasSubstr(reason)) << water;
+  }
+  TestRun run;
+  run.simulate("SOLUTION\npH 7\npe 12\nNa 1\nCl 1 charge\nS(6) 0.1");
+  EXPECT_THAT(run.out.errors(), ::testing::IsEmpty());
 }
 
 TEST(Newton, SettingsAndTracesChangeThePathButNotTheAnswer) {
@@ -314,6 +394,99 @@ TEST(Newton, ASolidSolutionDissolvesAwayWhileAcidForms) {
   }
 }
 
+// Where the analytic derivatives of the mole fractions lead the steps astray, the retries end with
+// difference quotients.
+TEST(Newton, ASolidSolutionThatMustDissolveWhollyGivesTheAnswerOfItsEndMembersAdded) {
+  const std::string water = R"(
+    SOLUTION 1
+      units mol/kgw
+      temp 62.1
+      pH 9.17
+      pe 0.38
+      -water 0.713
+      K 2.625e-05
+      Mg 0.000118
+      Ca 0.0003144
+      Zn 4.159e-06
+      S(-2) 4.335e-05
+      S(6) 3.283e-05
+      N(5) 2.339e-06
+      Fe(2) 9.729e-06
+      Fe(3) 9.02e-07
+      Na 0.01059
+      Cl 0.01003
+    EQUILIBRIUM_PHASES 1
+      Calcite 0 0.00101
+      Anhydrite 0 0.0171
+      Celestite 0 1.68
+    GAS_PHASE 1
+      -fixed_volume
+      -volume 0.234
+      -temperature 62.1
+      CO2(g) 0.0016
+      N2(g) 0.193
+    END
+    USE solution 1
+    USE equilibrium_phases 1
+    USE gas_phase 1
+  )";
+  const auto solve = [&water](const std::string& carbonates) {
+    TestRun run;
+    run.simulate(water + carbonates + "SAVE solution 2\nEND\n");
+    EXPECT_THAT(run.out.warnings(), Not(HasSubstr("failed on all")));
+    std::vector<double> values{run.entities.solution.bsearch(2)->ph};
+    for (const char* element : {"Ca", "Sr", "C", "S"}) {
+      values.push_back(run.moles_in_solution(2, element));
+    }
+    return values;
+  };
+  const auto dissolved = solve(
+      "REACTION\nHCl 55e-9\n1\nSOLID_SOLUTIONS\nCarbonate\n-comp Aragonite 0.000347\n"
+      "-comp Strontianite 0.000127\n");
+  const auto added = solve("REACTION\nHCl 55e-9\nCaCO3 0.000347\nSrCO3 0.000127\n1\n");
+  EXPECT_NEAR(dissolved[0], added[0], 1e-9);
+  for (std::size_t i = 1; i < added.size(); ++i) {
+    EXPECT_NEAR(dissolved[i], added[i], 1e-8 * added[i]) << i;
+  }
+}
+
+// In an ideal solid solution the activity of an end member is its mole fraction.
+TEST(Newton, AJustSaturatedIdealSolidSolutionHasTheFractionsOfTheSaturationRatios) {
+  TestRun run;
+  run.simulate(R"(
+    SOLUTION 1
+      units mol/kgw
+      temp 32.4
+      pH 8.2
+      pe -2.31
+      Mg 9.721e-05
+      Zn 3.579e-06
+      N 0.0002418
+      Na 0.1086
+      Cl 0.1084 charge
+    EQUILIBRIUM_PHASES 1
+      Quartz 0 0
+      Dolomite 0 7.31e-06
+      Anhydrite 0 5.31e-05
+      CO2(g) -3.62 1
+    SOLID_SOLUTIONS 1
+      Carbonate
+      -comp Aragonite 0.000218
+      -comp Strontianite 0.000205
+    REACTION
+      CaCl2 4958e-9
+      1
+    SAVE solid_solutions 2
+    END)");
+  const SS& s_s = run.entities.s_s_assemblage.bsearch(2)->s_s.front();
+  const double total = s_s.comps[0].moles + s_s.comps[1].moles;
+  ASSERT_GT(total, 0);
+  for (const SSComp& comp : s_s.comps) {
+    const double si = saturation_index(run.msg, comp.phase, "");
+    EXPECT_NEAR(std::pow(10, si), comp.moles / total, 1e-7) << comp.name.str();
+  }
+}
+
 TEST(Newton, InsideAMiscibilityGapTheActivitiesAreThoseAtItsLimits) {
   const auto [sr1, sr2] = evaluate(R"(
     SOLUTION
@@ -340,6 +513,48 @@ TEST(Newton, SitesComeAndGoWithTheirPhase) {
                   layer, reagent),
           {"EQUI(\"Ferrihydrite\")", "MOL(\"Hfo_wOH\") + MOL(\"Hfo_wOH2+\") + MOL(\"Hfo_wO-\")"});
       EXPECT_NEAR(sites, 0.2 * oxide, 1e-8);
+    }
+  }
+}
+
+// The balance of a trace asks for less than the linear step resolves unless its row is enlarged.
+TEST(Newton, ATraceUnderAPhaseThatCarriesSitesIsBalanced) {
+  for (const char* layer : {"-donnan 1e-8", "-donnan debye_lengths 2", "", "-no_edl"}) {
+    for (const double tc : {4.6, 5.0, 25.0}) {
+      const std::string problem = sformat(R"(
+        SOLUTION 1
+          units mmol/kgw
+          temp %g
+          pH 8.64
+          pe 4.36
+          Ca 0.426
+          Zn 0.225
+          Fe(3) 0.001
+          Cl 146.7
+          Na 1 charge
+        EQUILIBRIUM_PHASES 1
+          Ferrihydrite 0 0.0005821
+        SURFACE 1
+          Hfo_wOH Ferrihydrite equilibrium_phase 0.2 5.34e4
+          Hfo_sOH Ferrihydrite equilibrium_phase 0.005
+          %s
+          -equilibrate 1
+        END
+        USE solution 1
+        USE surface 1
+        USE equilibrium_phases 1
+        SAVE solution 2
+        SAVE equilibrium_phases 2
+        SAVE surface 2
+        END)",
+                                          tc, layer);
+      SCOPED_TRACE(problem);
+      TestRun run;
+      ASSERT_EQ(run.try_simulate(problem), 0) << run.out.errors();
+      const PurePhase& oxide = run.entities.pp_assemblage.bsearch(2)->pure_phases.front();
+      EXPECT_NEAR(saturation_index(run.msg, oxide.phase, ""), 0, 1e-8);
+      const double iron = cell_inventory(run.entities, 1)["Fe"];
+      EXPECT_NEAR(cell_inventory(run.entities, 2)["Fe"], iron, 1e-10 * iron);
     }
   }
 }

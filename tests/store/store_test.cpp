@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -56,6 +57,49 @@ TEST_F(Stores, ARedefinitionKeepsTheAddressOfItsRecord) {
   EXPECT_EQ(out.errors(), "Could not find primary master species for S(-2).\n");
   EXPECT_EQ(&db.master_add({.element = &db.element_store("S")}), &master);
   EXPECT_EQ(db.master_bsearch_primary("S(-2)"), &master);
+}
+
+// Against a list that closes the gap of a deletion and appends a definition, sorted stably:
+// masters whose names differ only in case keep the order of their last definitions.
+TEST_F(Stores, MastersAreFoundAndSortedAsInAListThatClosesItsGaps) {
+  Database& db = store.db;
+  const std::vector<std::string> names = {"Qa", "QA", "Qb", "QB", "Qc", "Qa(2)", "QA(2)", "Q"};
+  std::vector<std::string> list;
+  const auto listed = [&](const std::string& name) { return std::ranges::find(list, name); };
+  const auto in_store = [&] {
+    std::vector<std::string> order;
+    for (const Master* master : db.master) order.push_back(master->element->name.str());
+    return order;
+  };
+  std::mt19937 random(7);
+  for (int i = 0; i < 5000; ++i) {
+    const std::string& name = names[random() % names.size()];
+    switch (random() % 5) {
+      case 0:
+        std::ranges::stable_sort(list, less_nocase);
+        db.master_sort();
+        ASSERT_EQ(in_store(), list);
+        break;
+      case 1:
+        EXPECT_EQ(db.master_delete(name), listed(name) != list.end());
+        if (listed(name) != list.end()) list.erase(listed(name));
+        break;
+      default: {
+        if (listed(name) != list.end()) list.erase(listed(name));
+        list.push_back(name);
+        const Master& added = db.master_add({.element = &db.element_store(name)});
+        EXPECT_EQ(&added, db.master_search(name));
+      }
+    }
+    for (const std::string& each : names) {
+      const Master* found = db.master_search(each);
+      ASSERT_EQ(found != nullptr, listed(each) != list.end()) << each;
+      if (found) {
+        EXPECT_EQ(found->element->name, each);
+      }
+    }
+    ASSERT_EQ(db.master.size(), list.size());
+  }
 }
 
 TEST_F(Stores, ACopyIsRenumberedDescribedAndNeverEquilibratedAgain) {

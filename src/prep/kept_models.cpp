@@ -39,10 +39,26 @@ void list_present_masters(const Database& db, std::vector<Master*>& present) {
   }
 }
 
+/// The terms of a reaction change hands, which copying would cost at every take-up; the rest of it
+/// is a few numbers.
+void lend_terms(Rxn& from_book, Rxn& to_species) {
+  to_species.logk = from_book.logk;
+  to_species.dz = from_book.dz;
+  to_species.token.swap(from_book.token);
+}
+
 /// Notes what the model in use has come to since it was built: the log Ks at its temperature and
 /// the masters of its snapshot.
 void close_book(const Store& store, Model& model) {
   ModelBook& book = model.book;
+  // A model that is built again has neither a book to keep nor the species it lent to.
+  if (book.lent && book.keepable && book.complete) {
+    for (std::size_t i = 0; i < model.s_x.size(); ++i) {
+      book.species[i].rxn_model.token.swap(model.s_x[i]->rxn_model.token);
+    }
+    for (MasterRole& role : book.masters) role.rxn_model.token.swap(role.master->rxn_model.token);
+  }
+  book.lent = false;
   if (!book.keepable || !book.complete) {
     book.keepable = false;
     return;
@@ -67,16 +83,32 @@ KeptModel& free_place(Model& model) {
   return *std::ranges::min_element(model.kept, {}, &KeptModel::last_used);
 }
 
+/// The masters of the outgoing model that the incoming one leaves out read their primary reactions
+/// again; the others take theirs from the incoming model. Both books list their masters in store
+/// order, unless the database has changed since the outgoing one was built.
+void reset_left_masters(const Database& db, const ModelBook& outgoing, const ModelBook& incoming) {
+  const bool same_order = outgoing.db_revision == db.revision;
+  auto kept = incoming.masters.begin();
+  for (const MasterRole& role : outgoing.masters) {
+    if (same_order) {
+      while (kept != incoming.masters.end() && kept->master->number < role.master->number) ++kept;
+      if (kept != incoming.masters.end() && kept->master == role.master) continue;
+    }
+    role.master->rxn_model = role.master->rxn_primary;
+  }
+}
+
 /// Takes the records of the outgoing model's species, phases and masters out of the model, and
 /// puts those of the incoming one in, as a fresh build of it would leave them.
 void set_database_records(Store& store, Model& model, const CompiledModel& outgoing) {
   Database& db = store.db;
-  const ModelBook& book = model.book;
+  ModelBook& book = model.book;
+  book.lent = true;
   for (Species* species : outgoing.s_x) species->in_model = false;
   for (std::size_t i = 0; i < model.s_x.size(); ++i) {
     Species& species = *model.s_x[i];
     species.in_model = true;
-    species.rxn_model = book.species[i].rxn_model;
+    lend_terms(book.species[i].rxn_model, species.rxn_model);
     species.dz = species.rxn_model.dz;
     species.lk = book.species[i].lk;
     species.lg = 0;
@@ -93,19 +125,17 @@ void set_database_records(Store& store, Model& model, const CompiledModel& outgo
     if (!phase->in_model) leave_out(*phase);
   }
 
-  for (const MasterRole& role : outgoing.book.masters) {
-    role.master->rxn_model = role.master->rxn_primary;
-  }
+  reset_left_masters(db, outgoing.book, book);
   const Rxn* default_couple = &couple_rxn(model, model.default_pe_x);
   for (Master* master : db.working_masters()) {
     master->in_model = MasterIn::not_in;
     master->unknown = nullptr;
     master->redox_rxn = default_couple;
   }
-  for (const MasterRole& role : book.masters) {
+  for (MasterRole& role : book.masters) {
     role.master->in_model = role.in_model;
     role.master->unknown = role.unknown;
-    role.master->rxn_model = role.rxn_model;
+    lend_terms(role.rxn_model, role.master->rxn_model);
     role.master->redox_rxn = role.redox_rxn;
   }
 }
@@ -143,6 +173,7 @@ void book_model(Store& store, Model& model, bool quiet) {
     role.redox_rxn = master->redox_rxn;
   }
   book.masters.resize(roles);
+  book.lent = false;
   for (const SpeciesListEntry& entry : model.species_list)
     db.work_with(*entry.master_species->master());
   book.keepable = quiet && book.complete && may_be_kept(store, model);

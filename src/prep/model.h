@@ -97,7 +97,10 @@ struct ModelBook {
   std::vector<Unknown> x_as_built;
   std::vector<MasterRole> masters;     // every master that it put in the model
   std::vector<ModelReaction> species;  // of `s_x`, in order
-  std::vector<Phase*> phases;          // that take part
+  /// Taken up, its species and masters hold the terms of `species` and `masters`, which hold what
+  /// they had before.
+  bool lent = false;
+  std::vector<Phase*> phases;  // that take part
   std::vector<ModelReaction> phase_reactions;
   std::vector<Species*> absent;  // valence states that its phases hold and it lacks
 };

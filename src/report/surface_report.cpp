@@ -126,7 +126,7 @@ void print_diffuse_layer(System& sys, const SurfaceCharge& charge) {
     const double g = excess_factor(*species, charge, layer);
     const double excess = molality * (sys.model.mass_water_aq_x * species->erm_ddl * g +
                                       charge.mass_water * (species->erm_ddl - 1));
-    const double moles = excess + molality * charge.mass_water;
+    const double moles = std::max(excess + molality * charge.mass_water, 0.0);
     if (traced) msg.report("\t%-12s\t%12.3e\t%12.3e\t%12.3e\n", species->name, moles, excess, g);
     add_elt_list(totals, species->elts, moles);
   }

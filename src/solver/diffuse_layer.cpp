@@ -203,6 +203,15 @@ double surface_excess(const SurfaceCharge& charge, double z) {
   return index ? charge.g[*index].g : 0;
 }
 
+double least_excess(double water_ratio, double tol) {
+  constexpr double TRACE = 0.001;  // of the tolerance of the excesses
+  return TRACE * tol - water_ratio;
+}
+
+double layer_share(const SurfaceCharge& charge, double g, double mass_water_aq) {
+  return std::max(charge.mass_water + g * mass_water_aq, 0.0);
+}
+
 bool excess_has_settled(const Knobs& knobs, double before, double now) {
   return std::abs(now - before) <= knobs.convergence_tolerance * std::max(std::abs(now), 1.0);
 }
@@ -223,7 +232,7 @@ void sum_diffuse_layer(const System& sys, const SurfaceCharge& charge, EltList& 
     if (!s->is_solute()) continue;
     const double g = surface_excess(charge, s->z);
     add_elt_list_merged(totals, s->elts,
-                        under(s->lm) * (charge.mass_water + model.mass_water_aq_x * g));
+                        under(s->lm) * layer_share(charge, g, model.mass_water_aq_x));
   }
   add_elt_list_merged(totals, sys.db.s_h2o->elts, charge.mass_water / model.gfw_water);
   elt_list_combine(totals);

@@ -11,8 +11,10 @@ namespace lumivo {
 
 /// First excess factors from the linear theory, where a charge record has none.
 void calc_init_g(System& sys);
-/// Excess factors by integrating the Poisson-Boltzmann equation; answers whether they have settled.
-bool calc_all_g(System& sys);
+enum class LayerSettling { settled, moving, out_of_reach };
+/// Excess factors by integrating the Poisson-Boltzmann equation. Out of reach is a potential that
+/// no integral can follow, which fails the solution.
+LayerSettling calc_all_g(System& sys);
 
 /// The same for a Donnan layer, which has one mean potential.
 void calc_init_donnan(System& sys);
@@ -36,6 +38,14 @@ double surface_excess(const SurfaceCharge& charge, double z);
 
 /// Points every solute's `diff_layer[index]` at the entry of `charge.g` for its charge.
 void link_solutes(Model& model, SurfaceCharge& charge, int index);
+
+/// The excess factor of an ion that the layer has all but given up: a trace stays, as a layer
+/// holds no less than nothing. `water_ratio` is its water over the free water.
+double least_excess(double water_ratio, double tol);
+
+/// kg of free water whose solutes of excess factor g the layer holds, its own water included.
+/// Never below 0, even where the free water has grown since g was bounded.
+double layer_share(const SurfaceCharge& charge, double g, double mass_water_aq);
 
 /// Whether an excess factor has changed by no more than the convergence tolerance.
 bool excess_has_settled(const Knobs& knobs, double before, double now);

@@ -84,12 +84,11 @@ class DonnanLayer {
     x_.master_species().la = potential_ / LOG_10;
   }
 
-  /// A trace of every ion stays in the layer.
   double excess(double z, Balance balance) const {
     const double g = is_excluded(z, balance.charge)
                          ? -water_ratio_
                          : std::expm1((mirrored_ ? z : -z) * balance.mean) * water_ratio_;
-    return g <= -water_ratio_ ? 0.001 * tol_ - water_ratio_ : g;
+    return g <= -water_ratio_ ? least_excess(water_ratio_, tol_) : g;
   }
 
   /// The mean potential, in units of RT/F, at which the layer balances `charge`.

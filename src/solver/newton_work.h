@@ -48,6 +48,8 @@ struct ChargeGroup {
 struct LayerWork {
   std::vector<DiffuseLayerG> excesses;  // of every charge of a surface
   std::vector<double> charges;          // that are integrated
+  std::vector<int> groups;              // of those in `NewtonWork::charge_group`, or -1
+  std::vector<double> enrichment;       // x^z - 1 of each charge group at one point
   std::vector<std::size_t> positions;   // of those in `excesses`
   std::vector<double> integrals;        // of each of them, from the solution to the surface
   std::vector<double> part;             // of each over one part of the range

@@ -66,7 +66,7 @@ bool solve_again(System& sys, const Surface& surface) {
   return true;
 }
 
-bool integrated_layer_has_settled(System& sys) {
+LayerSettling integrated_layer_settling(System& sys) {
   if (sys.knobs.debug_model) {
     sys.msg.report("Surface_model (full integration): %d g_iterations, %d iterations\n",
                    sys.newton.g_iterations, sys.model.iterations);
@@ -74,13 +74,14 @@ bool integrated_layer_has_settled(System& sys) {
   return calc_all_g(sys);
 }
 
-bool donnan_layer_has_settled(System& sys, double water_before) {
+LayerSettling donnan_layer_settling(System& sys, double water_before) {
   if (sys.knobs.debug_model) {
     sys.msg.report("Surface_model (Donnan approximation): %d g_iterations, %d model iterations\n",
                    sys.newton.g_iterations, sys.model.iterations);
   }
-  return calc_all_donnan(sys) &&
-         std::abs(1 - water_before / sys.model.mass_water_aq_x) <= WATER_TOLERANCE;
+  const bool settled = calc_all_donnan(sys) &&
+                       std::abs(1 - water_before / sys.model.mass_water_aq_x) <= WATER_TOLERANCE;
+  return settled ? LayerSettling::settled : LayerSettling::moving;
 }
 
 [[noreturn]] void give_up(System& sys) {
@@ -108,9 +109,10 @@ bool surface_model(System& sys) {
     }
     const double water_before = sys.model.mass_water_aq_x;
     if (!solve_again(sys, surface)) return false;
-    const bool settled =
-        donnan ? donnan_layer_has_settled(sys, water_before) : integrated_layer_has_settled(sys);
-    if (settled && pass < knobs.itmax) return true;
+    const LayerSettling settling =
+        donnan ? donnan_layer_settling(sys, water_before) : integrated_layer_settling(sys);
+    if (settling == LayerSettling::out_of_reach) return false;
+    if (settling == LayerSettling::settled && pass < knobs.itmax) return true;
   }
   give_up(sys);
 }

@@ -232,7 +232,7 @@ double calc_surface_charge(const System& sys, std::string_view surface_name) {
 double diffuse_layer_moles(const System& sys, const SurfaceCharge& charge, const Species& species,
                            double enrichment) {
   const double g = species.is_solute() ? surface_excess(charge, species.z) : 0;
-  return under(species.lm) * enrichment * (charge.mass_water + g * sys.model.mass_water_aq_x);
+  return under(species.lm) * enrichment * layer_share(charge, g, sys.model.mass_water_aq_x);
 }
 
 }  // namespace lumivo

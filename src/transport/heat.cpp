@@ -51,7 +51,8 @@ HeatConduction::HeatConduction(Store& store, const Cells& cells, const Mixing& m
   factor_ = conduction_factors(column, mixing.nmix, diffc_tr);
   const double largest = std::ranges::max(factor_);
   if (largest <= 0) return;
-  heat_nmix_ = count_of_runs(store.msg, 1 + std::floor(PASSES_PER_FACTOR * largest));
+  heat_nmix_ =
+      count_of_runs(store.msg, 1 + std::floor(PASSES_PER_FACTOR * largest), column.count_cells);
   for (double& factor : factor_) factor /= heat_nmix_;
   temperature_.resize(column.count_cells + 2);
 

@@ -77,7 +77,8 @@ int first_mix_label(Store& store) {
 Mixing plan_mixing(Messages& msg, const Column& column, double diffc_max) {
   ShiftFactors shift = shift_factors(column, diffc_max);
   Mixing mixing;
-  mixing.nmix = count_of_runs(msg, runs_needed(column, shift.largest));
+  const int cells_per_run = column.count_cells * (1 + column.stag_data.count_stag);
+  mixing.nmix = count_of_runs(msg, runs_needed(column, shift.largest), cells_per_run);
   mixing.factor = std::move(shift.factor);
 
   const int runs = std::max(mixing.nmix, 1);
@@ -116,12 +117,13 @@ double boundary_weight(const Column& column) {
   return weight;
 }
 
-int count_of_runs(Messages& msg, double runs) {
-  if (runs <= MAX_MIXING_RUNS) return static_cast<int>(runs);
+int count_of_runs(Messages& msg, double runs, int cells) {
+  const double allowed = std::floor(MAX_CELL_MIXINGS / std::max(cells, 1));
+  if (runs <= allowed) return static_cast<int>(runs);
   msg.fatal_msg(
       "Too many mixing runs, %g, where %d are allowed. Decrease the time step or use "
       "longer cells.",
-      runs, MAX_MIXING_RUNS);
+      runs, static_cast<int>(allowed));
 }
 
 Mix generated_mix(Names& names, int n_user, std::vector<MixComp> members) {

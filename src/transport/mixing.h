@@ -29,12 +29,14 @@ void build_dispersion_mixes(Store& store, const Mixing& mixing);
 /// Makes up for the dispersion that is lost across the flux boundaries of a short column.
 double boundary_weight(const Column& column);
 
-/// The most mixing runs, or heat passes, of one shift: each reacts every cell, so more would run
-/// for days and look like a hang.
-constexpr int MAX_MIXING_RUNS = 100'000;
+/// The most cells that the mixing runs of one shift may mix, or its heat passes: every mixed cell
+/// reacts, so that more would run for hours and look like a hang, while a tenth of it takes
+/// seconds.
+constexpr double MAX_CELL_MIXINGS = 10'000'000;
 
-/// A whole number of runs as an int; more than `MAX_MIXING_RUNS` is fatal.
-int count_of_runs(Messages& msg, double runs);
+/// A whole number of runs, each of which mixes `cells`, as an int; more than
+/// `MAX_CELL_MIXINGS` mixings in all is fatal.
+int count_of_runs(Messages& msg, double runs, int cells);
 
 /// A mix that the column makes for itself.
 Mix generated_mix(Names& names, int n_user, std::vector<MixComp> members);

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "solver/diffuse_layer.h"
 #include "solver/punching.h"
 #include "support/inventory.h"
 
@@ -110,6 +111,24 @@ TEST(DiffuseLayer, IntegratedLayerOfOnlyCounterIonsLeavesTheOthersAsInSolution) 
   EXPECT_NEAR(cl / charge, 1, 1e-4);
 }
 
+TEST(DiffuseLayer, LayerThinnerThanTheDoubleLayerKeepsOnlyATraceOfTheIonsItRepels) {
+  // A fresh water's double layer reaches some 10 nm, so a layer of 2 nm has too little water for
+  // the deficit of co-ions that the unbounded layer would have.
+  for (const double ph : {4.0, 10.0}) {
+    for (const char* options : {"-diffuse_layer 2e-9", "-diffuse_layer 5e-9"}) {
+      SCOPED_TRACE(std::string(options) + " at pH " + std::to_string(ph));
+      const auto [charge, water_held, na, zn, cl, m_na, m_cl] =
+          evaluate(water(ph, "Na 1\nZn 0.01") + oxide(options),
+                   {"EDL(\"charge\")", "EDL(\"water\")", "EDL(\"Na\")", "EDL(\"Zn\")",
+                    "EDL(\"Cl\")", "MOL(\"Na+\")", "MOL(\"Cl-\")"});
+      EXPECT_EQ(charge > 0, ph < 8);
+      for (const double held : {na, zn, cl}) EXPECT_GE(held, 0);
+      const double repelled = charge > 0 ? na / m_na : cl / m_cl;  // kg of its water
+      EXPECT_LT(repelled, 1e-6 * water_held);
+    }
+  }
+}
+
 TEST(DiffuseLayer, ThicknessFollowsTheDebyeLengthUpToItsShareOfTheWater) {
   const auto shares = [](const std::string& options) {
     return evaluate(water(6, "Na 1") + oxide(options) + "REACTION\nNaCl 1\n3 mmol",
@@ -170,6 +189,19 @@ TEST(DiffuseLayer, IntegrationRefusesAChargedSolution) {
   TestRun run;
   EXPECT_NE(run.try_simulate("SOLUTION 1\npH 5\nNa 5\nCl 1\n" + oxide("-diffuse_layer 1e-8")), 0);
   EXPECT_THAT(run.out.errors(), HasSubstr("Solutions must be charge balanced"));
+}
+
+TEST(DiffuseLayer, APotentialBeyondAVoltFailsTheSolutionInsteadOfTheIntegral) {
+  TestRun run;
+  run.simulate(water(7, "Na 10") + oxide("-diffuse_layer 1e-8\n-only_counter_ions"));
+  Unknown& charge = *std::ranges::find(run.model.x, UnknownType::surface_charge, &Unknown::type);
+  run.model.tk_x = 298.15;
+  // F psi / 2RT = la ln 10, and RT/F is 25.69 mV at 25 Celsius.
+  for (const double la : {-10.0, 10.0}) {
+    charge.master_species().la = la;
+    EXPECT_EQ(calc_all_g(run), LayerSettling::out_of_reach) << la;
+  }
+  EXPECT_THAT(run.out.warnings(), HasSubstr("Hfo ran to 1.18 V"));
 }
 
 TEST(DiffuseLayer, GivingUpOnTheExcessesLeavesTheTracesOff) {

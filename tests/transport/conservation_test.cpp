@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
              "SURFACE 1-2\n Hfo_w 2e-3 600 5\n -donnan 1e-8\n -equil 1\n"
              "SURFACE 3\n Hfo_w 2e-3 600 5\n -donnan 1e-8\n -equil 3\n",
              MULTI_D},
+        Mode{"IntegratedLayersThinnerThanTheDoubleLayer",
+             "SURFACE 1-4\n Hfo_w 2e-3 600 1\n -diffuse_layer 2e-9\n -equil 1\n", ""},
         Mode{"CounterIonsOnly",
              "SURFACE 1-2\n Hfo_w 2e-3 600 5\n -donnan 1e-8\n -only_counter_ions\n -equil 1\n",
              MULTI_D},

@@ -58,6 +58,36 @@ TEST(Mixing, RunsFollowTheLargestFactor) {
   }
 }
 
+TEST(Mixing, AShiftMayMixTenMillionCellsWhateverTheColumnsSize) {
+  struct Case {
+    int cells;
+    int stagnant_layers;
+    double runs;  // that diffusion from a constant end asks for
+    bool allowed;
+  };
+  for (const Case& c :
+       {Case{10, 0, 175'001, true}, Case{2000, 0, 90'001, false}, Case{10, 0, 999'991, true},
+        Case{10, 1, 999'991, false}, Case{2000, 1, 2'491, true}, Case{4, 0, 2.7e6, false}}) {
+    SCOPED_TRACE(c.cells * (c.stagnant_layers + 1) * c.runs);
+    Store store;
+    Column& column = store.column;
+    column.count_cells = c.cells;
+    column.stag_data.count_stag = c.stagnant_layers;
+    column.cell_data.assign(column.last_number() + 1, {.length = 0.1});
+    column.bcon_first = BoundaryCondition::constant;
+    column.bcon_last = BoundaryCondition::closed;
+    column.ishift = FlowDirection::none;
+    column.diffc = 1e-9;
+    // Runs are 1 + floor(4.5 D t / dx^2) from a constant end.
+    column.timest = (c.runs - 0.5) * 0.1 * 0.1 / (4.5 * column.diffc);
+    if (c.allowed) {
+      EXPECT_EQ(plan_mixing(store.msg, column, 0).nmix, c.runs);
+    } else {
+      EXPECT_THROW(plan_mixing(store.msg, column, 0), FatalError);
+    }
+  }
+}
+
 TEST(Transport, EveryShiftGivesEveryCellItsWholeTimeAndReaction) {
   // No mixing at all, several mixing runs, and those with a stagnant zone.
   for (const std::string options :
@@ -156,6 +186,29 @@ TEST(Transport, TheLastTracesOfASpentMineralWashOutWithoutARetry) {
   EXPECT_EQ(run.out.warnings(), "");
 }
 
+TEST(Transport, LayersThinnerThanTheDoubleLayerWashOutWithoutGoingNegative) {
+  // The fresh inflow widens the double layer far beyond the layers' 10 nm.
+  TestRun run;
+  run.simulate(
+      "PRINT\n -reset false\nSOLUTION 0\n pH 7\n Na 1\n Cl 1 charge\n"
+      "SOLUTION 1-3\n pH 5\n Na 50\n Cl 50 charge\n Zn 0.02\n"
+      "SURFACE 1-3\n Hfo_wOH 2e-3 600 1\n Hfo_sOH 5e-5\n -equilibrate 1\n -diffuse_layer 1e-8\n"
+      "END\n");
+  const double zinc = inventory_of(run, {1, 2, 3})["Zn"];
+  run.simulate("TRANSPORT\n -cells 3\n -shifts 12\n -lengths 3*0.1\n -disp 3*0.01\n");
+  EXPECT_EQ(run.out.warnings(), "");
+  for (const int cell : {1, 2, 3}) {
+    for (const SurfaceCharge& charge : run.entities.surface.bsearch(cell)->charge) {
+      for (const auto& [element, moles] : charge.diffuse_layer_totals) {
+        EXPECT_GE(moles, 0) << element->name.str() << " in " << cell;
+      }
+    }
+  }
+  const double left = inventory_of(run, {1, 2, 3})["Zn"];
+  EXPECT_GE(left, 0);
+  EXPECT_LT(left, 0.5 * zinc);
+}
+
 TEST(Transport, InputThatCannotRunIsReportedInFull) {
   const std::string stop = "Program terminating due to input errors.";
   const std::string needed = " is needed for transport, but is not defined.";
@@ -167,9 +220,9 @@ TEST(Transport, InputThatCannotRunIsReportedInFull) {
        {"Solution 5 not found.", "Could not find immobile cell solution in TRANSPORT."}},
       {water("0-2") + "TRANSPORT\n -cells 2\n -time_step 1e300\n", {"Too many mixing runs"}},
       {water("0-4") + "TRANSPORT\n -cells 4\n -lengths 4*0.1\n -dispersivities 4*3e6\n",
-       {"Too many mixing runs, 9e+07, where 100000 are allowed."}},
+       {"Too many mixing runs, 9e+07, where 2500000 are allowed."}},
       {water("1-2", " temp 40\n") + water("0", " temp 10\n") +
-           "TRANSPORT\n -cells 2\n -time_step 1e6\n -diffc 1e-12\n -thermal_diffusion 1 1\n",
+           "TRANSPORT\n -cells 2\n -time_step 1e8\n -diffc 1e-12\n -thermal_diffusion 1 1\n",
        {"Too many mixing runs"}},
       {water("0-5") + "TRANSPORT\n -cells 2\n -lengths 1 0\n -stagnant 1 1e-5 0.3 0\n"
                       " -multi_d true 0\n -interlayer_d true 0.1 0 0\n",

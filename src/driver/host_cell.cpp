@@ -30,26 +30,14 @@ void restore_record(EntityStore<T>& kind, int cell, const std::optional<T>& kept
 }  // namespace
 
 void CellBackup::keep(Store& store, int cell) {
-  Entities& entities = store.entities;
   cell_ = cell;
-  keep_record(entities.solution, cell, solution_);
-  keep_record(entities.exchange, cell, exchange_);
-  keep_record(entities.surface, cell, surface_);
-  keep_record(entities.gas_phase, cell, gas_phase_);
-  keep_record(entities.pp_assemblage, cell, pp_assemblage_);
-  keep_record(entities.s_s_assemblage, cell, s_s_assemblage_);
-  keep_record(entities.kinetics, cell, kinetics_);
+  each_kind(store.entities, *this,
+            [cell](auto& records, auto& kept) { keep_record(records, cell, kept); });
 }
 
 void CellBackup::restore(Store& store) const {
-  Entities& entities = store.entities;
-  restore_record(entities.solution, cell_, solution_);
-  restore_record(entities.exchange, cell_, exchange_);
-  restore_record(entities.surface, cell_, surface_);
-  restore_record(entities.gas_phase, cell_, gas_phase_);
-  restore_record(entities.pp_assemblage, cell_, pp_assemblage_);
-  restore_record(entities.s_s_assemblage, cell_, s_s_assemblage_);
-  restore_record(entities.kinetics, cell_, kinetics_);
+  each_kind(store.entities, *this,
+            [this](auto& records, const auto& kept) { restore_record(records, cell_, kept); });
 }
 
 bool set_reaction_moles(Store& store, int n_user, double moles) {

@@ -24,6 +24,18 @@ class CellBackup {
   void restore(Store& store) const;
 
  private:
+  /// Calls `each(records, kept)` for every kind of record that a cell's step changes.
+  template <class Backup, class Each>
+  static void each_kind(Entities& entities, Backup& backup, Each each) {
+    each(entities.solution, backup.solution_);
+    each(entities.exchange, backup.exchange_);
+    each(entities.surface, backup.surface_);
+    each(entities.gas_phase, backup.gas_phase_);
+    each(entities.pp_assemblage, backup.pp_assemblage_);
+    each(entities.s_s_assemblage, backup.s_s_assemblage_);
+    each(entities.kinetics, backup.kinetics_);
+  }
+
   int cell_ = 0;
   std::optional<Solution> solution_;
   std::optional<Exchange> exchange_;

@@ -4,8 +4,16 @@
 
 namespace lumivo {
 
-void stop_on_negative_concentration(Messages& msg) {
-  msg.fatal_msg("Negative concentration in system. Stopping calculation.");
+void stop_on_negative_concentration(Reactor& reactor) {
+  const Progress& progress = reactor.progress;
+  if (progress.state == State::transport || progress.state == State::advection) {
+    reactor.msg.error_msg(
+        "The amounts of cell %d went negative in shift %d.", progress.cell,
+        progress.state == State::transport ? progress.transport_step : progress.advection_step);
+  } else if (progress.state == State::host_cell) {
+    reactor.msg.error_msg("The amounts of cell %d went negative.", progress.cell);
+  }
+  reactor.msg.fatal_msg("Negative concentration in system. Stopping calculation.");
 }
 
 void KineticCell::begin(const CellStep& request, Kinetics& kinetics) {
@@ -87,7 +95,7 @@ void KineticCell::equilibrate_start(double step_fraction) {
                       .use_mix = request_.use_mix,
                       .n_save = request_.cell,
                       .step_fraction = step_fraction};
-  if (!equilibrate(step)) stop_on_negative_concentration(reactor.msg);
+  if (!equilibrate(step)) stop_on_negative_concentration(reactor);
   reaction_.bind(*kinetics_);
   saver(reactor);
 }
@@ -112,7 +120,7 @@ void KineticCell::equilibrate_end() {
   // The reactants add nothing more, but stay in use: calculated values may ask for their amounts.
   kinetics_->totals.clear();
   if (!equilibrate({.cell = request_.cell, .use_kinetics = true, .n_save = request_.n_save})) {
-    stop_on_negative_concentration(reactor.msg);
+    stop_on_negative_concentration(reactor);
   }
 }
 

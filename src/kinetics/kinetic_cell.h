@@ -96,7 +96,8 @@ class KineticCell {
   SSAssemblage start_s_s_assemblage_;
 };
 
-/// Ends the stage for a system that was left with negative amounts.
-[[noreturn]] void stop_on_negative_concentration(Messages& msg);
+/// Ends the stage for a system that was left with negative amounts, naming the cell of a column
+/// or of a host program where it was one.
+[[noreturn]] void stop_on_negative_concentration(Reactor& reactor);
 
 }  // namespace lumivo

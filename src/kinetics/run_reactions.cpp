@@ -61,7 +61,7 @@ void run_reactions(Reactor& reactor, int cell, double kin_time, UseMix use_mix,
   if (Kinetics* kinetics = kin_time > 0 ? kinetics_of(reactor, cell) : nullptr) {
     integrate(reactor, request, *kinetics, kin_time);
   } else if (set_and_run_wrapper(reactor, request) == StepResult::negative_moles) {
-    stop_on_negative_concentration(reactor.msg);
+    stop_on_negative_concentration(reactor);
   }
 }
 

@@ -49,7 +49,7 @@ void ColumnRun::equilibrate(int cell, UseMix use_mix, int n_save) {
   const CellStep step{.cell = cell, .use_mix = use_mix, .n_save = n_save};
   // Nothing has been solved then, so there is no result to save.
   if (set_and_run_wrapper(reactor, step) == StepResult::negative_moles) {
-    stop_on_negative_concentration(reactor.msg);
+    stop_on_negative_concentration(reactor);
   }
   if (column.multi_Dflag) mcd_species.mcd_cell_species(reactor, cell);
 }

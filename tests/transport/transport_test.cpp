@@ -24,6 +24,18 @@ std::string sources(const std::string& cells) {
          "\n Tracer 1\n 1 mmol\nUSE solution none\n";
 }
 
+// A cell of 1 mmol of NaCl without flow loses 0.8 mmol a shift to its REACTION, and so holds less
+// than nothing in the second shift.
+TEST(Transport, ANegativeAmountNamesItsCellAndShift) {
+  TestRun run;
+  run.simulate("SOLUTION 0-3\n Na 1\n Cl 1\nREACTION 2\n NaCl -1\n 0.0008 moles\nEND\n");
+  EXPECT_GT(run.try_simulate("TRANSPORT\n -cells 3\n -shifts 3 0\n -time_step 1\n"
+                             " -diffusion_coefficient 0\nEND\n"),
+            0);
+  EXPECT_THAT(run.out.errors(), HasSubstr("The amounts of cell 2 went negative in shift 2."));
+  EXPECT_THAT(run.out.errors(), HasSubstr("Negative concentration in system."));
+}
+
 TEST(Mixing, RunsFollowTheLargestFactor) {
   using enum BoundaryCondition;
   struct Case {

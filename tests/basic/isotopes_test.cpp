@@ -60,9 +60,8 @@ TEST(Isotopes, MolesFollowTheUnitsAndAddUpToTheElement) {
   }
 }
 
-TEST(Isotopes, HydrogenTotalKeepsOnlyTheMajorIsotope) {
-  TestRun run("tracers.txt");
-  run.simulate(R"(
+// Deuterium as heavy water, and its ratio in the standard.
+const std::string DEUTERIUM = R"(
     SOLUTION_MASTER_SPECIES
       D D2O 0 2.014 2.014
     SOLUTION_SPECIES
@@ -71,9 +70,11 @@ TEST(Isotopes, HydrogenTotalKeepsOnlyTheMajorIsotope) {
     ISOTOPES
       H
       -isotope D permil 1.5e-4
-    SOLUTION 1
-      D -100
-    )");
+    )";
+
+TEST(Isotopes, HydrogenTotalKeepsOnlyTheMajorIsotope) {
+  TestRun run("tracers.txt");
+  run.simulate(DEUTERIUM + "SOLUTION 1\n D -100\n");
   const double light = run.moles_in_solution(1, "H");
   const double heavy = run.moles_in_solution(1, "D");
   EXPECT_NEAR(heavy / light, 0.9 * 1.5e-4, 1e-12);
@@ -92,16 +93,7 @@ TEST(Isotopes, WaterOfMinorIsotopesIsStillWater) {
       O
       -isotope [18O] permil 2005.2e-6
     )";
-  const std::string hydrogen = R"(
-    SOLUTION_MASTER_SPECIES
-      D D2O 0 2.014 2.014
-    SOLUTION_SPECIES
-      D2O = D2O
-      -log_k 0
-    ISOTOPES
-      H
-      -isotope D permil 1.5e-4
-    )";
+  const std::string& hydrogen = DEUTERIUM;
   const std::pair<std::string, std::string> cases[] = {{"", ""},
                                                        {oxygen, "[18O] -5\n"},
                                                        {hydrogen, "D 100\n"},

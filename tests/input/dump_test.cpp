@@ -240,6 +240,20 @@ void expect_same_last_rows(TestRun& restarted, TestRun& whole, int cells) {
   }
 }
 
+/// Runs a column whole and again from its dump, after the same definitions; the selected output
+/// must end alike. Answers the dump.
+std::string expect_restart_ends_as_the_whole_run(const std::string& definitions,
+                                                 const std::string& problem, int cells) {
+  TestRun whole;
+  whole.simulate(definitions + problem);
+  const std::string dumped = whole.out.text(OutputKind::dump);
+  SCOPED_TRACE(dumped);
+  TestRun restarted;
+  restarted.simulate(definitions + dumped);
+  expect_same_last_rows(restarted, whole, cells);
+  return dumped;
+}
+
 class RestartedRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RestartedRun, EndsLikeTheUninterruptedRunInEverySelectedValue) {
@@ -381,14 +395,7 @@ TRANSPORT
  -punch_cells 1-4
  -dump_frequency 2
 )";
-  TestRun whole;
-  whole.simulate(programs + problem);
-  const std::string dumped = whole.out.text(OutputKind::dump);
-  SCOPED_TRACE(dumped);
-
-  TestRun restarted;
-  restarted.simulate(programs + dumped);
-  expect_same_last_rows(restarted, whole, CELLS);
+  expect_restart_ends_as_the_whole_run(programs, problem, CELLS);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dumps, ProgramState,
@@ -469,15 +476,8 @@ TRANSPORT
  -punch_cells 1-2
  -dump_frequency 2
 )";
-  TestRun whole;
-  whole.simulate(rates + problem);
-  const std::string dumped = whole.out.text(OutputKind::dump);
-  SCOPED_TRACE(dumped);
+  const std::string dumped = expect_restart_ends_as_the_whole_run(rates, problem, CELLS);
   EXPECT_THAT(dumped, HasSubstr("  sites "));
-
-  TestRun restarted;
-  restarted.simulate(rates + dumped);
-  expect_same_last_rows(restarted, whole, CELLS);
 }
 
 INSTANTIATE_TEST_SUITE_P(
